@@ -1,0 +1,21 @@
+#include "core/StatoLavoro.h"
+#include "ui/MainWindow.h"
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Provasta"));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+
+    StatoLavoro stato;
+    QtDialogs dialogs;
+    MainWindow window(stato, dialogs);
+    window.show();
+    return app.exec();
+}

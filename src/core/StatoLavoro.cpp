@@ -1,0 +1,43 @@
+#include "StatoLavoro.h"
+
+StatoLavoro::StatoLavoro(QObject *parent) : QObject(parent), m_marcatore(QStringLiteral("NUOVO"))
+{
+}
+
+bool StatoLavoro::fatto(int gruppo) const
+{
+    return gruppo >= 0 && gruppo < int(m_fatti.size()) && m_fatti[gruppo];
+}
+
+void StatoLavoro::segnaFatto(int gruppo)
+{
+    if (gruppo < 0 || gruppo >= int(m_fatti.size()) || m_fatti[gruppo])
+        return;
+    m_fatti[gruppo] = true;
+    emit fattoCambiato(gruppo, true);
+}
+
+void StatoLavoro::azzeraFatti()
+{
+    for (int k = 0; k < int(m_fatti.size()); ++k) {
+        if (m_fatti[k]) {
+            m_fatti[k] = false;
+            emit fattoCambiato(k, false);
+        }
+    }
+}
+
+void StatoLavoro::setMarcatore(const QString &testo)
+{
+    if (testo == m_marcatore)
+        return;
+    m_marcatore = testo;
+    emit marcatoreCambiato(testo);
+}
+
+void AzzeraLavoro(StatoLavoro &stato)
+{
+    azzeraCampi(stato.lavoro());
+    stato.setMarcatore(QStringLiteral("NUOVO"));
+    stato.azzeraFatti();
+}

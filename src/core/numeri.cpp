@@ -1,0 +1,184 @@
+#include "numeri.h"
+
+#include <QLocale>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+bool isSkipped(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// The text without the characters the reading skips, as Latin-1 for simple scanning.
+QByteArray compact(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (isSkipped(c))
+            continue;
+        out.append(c.unicode() < 128 ? char(c.unicode()) : '\x7f');
+    }
+    return out;
+}
+
+bool isDigitIn(char c, int base)
+{
+    if (base == 16)
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '7';
+}
+
+double readRadix(const QByteArray &s, qsizetype from, int base)
+{
+    double value = 0;
+    for (qsizetype i = from; i < s.size() && isDigitIn(s[i], base); ++i) {
+        const char c = char(std::toupper(static_cast<unsigned char>(s[i])));
+        value = value * base + (c >= 'A' ? c - 'A' + 10 : c - '0');
+    }
+    return value;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest prefix of s that is a decimal number, rewritten for strtod.
+QByteArray decimalPrefix(const QByteArray &s)
+{
+    QByteArray out;
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        out.append(s[i++]);
+    bool digits = false;
+    while (i < s.size() && isDigit(s[i])) {
+        out.append(s[i++]);
+        digits = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        out.append(s[i++]);
+        while (i < s.size() && isDigit(s[i])) {
+            out.append(s[i++]);
+            digits = true;
+        }
+    }
+    if (!digits)
+        return {};
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        qsizetype j = i + 1;
+        QByteArray exponent("e");
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            exponent.append(s[j++]);
+        bool expDigits = false;
+        while (j < s.size() && isDigit(s[j])) {
+            exponent.append(s[j++]);
+            expDigits = true;
+        }
+        if (expDigits)
+            out.append(exponent);
+    }
+    return out;
+}
+
+template <typename T> std::optional<T> roundInto(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value); // default rounding: ties to even
+    if (rounded < double(std::numeric_limits<T>::min()) ||
+        rounded > double(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return static_cast<T>(rounded);
+}
+
+QString replaced(QStringView text, QChar from, QChar to)
+{
+    QString out = text.toString();
+    out.replace(from, to);
+    return out;
+}
+
+// At most 15 significant digits, "." as separator, exponent as 1E+20.
+QString realDigits(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', 15);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return s;
+}
+
+} // namespace
+
+std::optional<double> readNumber(QStringView text)
+{
+    const QByteArray s = compact(text);
+    if (s.size() >= 2 && s[0] == '&') {
+        const char kind = char(std::toupper(static_cast<unsigned char>(s[1])));
+        if (kind == 'H')
+            return readRadix(s, 2, 16);
+        if (kind == 'O')
+            return readRadix(s, 2, 8);
+    }
+    const QByteArray prefix = decimalPrefix(s);
+    if (prefix.isEmpty())
+        return 0.0;
+    const double value = std::strtod(prefix.constData(), nullptr);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint16> toInteger(double value) { return roundInto<qint16>(value); }
+
+std::optional<qint32> toLong(double value) { return roundInto<qint32>(value); }
+
+QString plainForm(qint32 value) { return QString::number(value); }
+
+QString plainForm(double value)
+{
+    QString s = realDigits(value);
+    s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return s;
+}
+
+QString signColumnForm(qint32 value)
+{
+    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+}
+
+QString signColumnForm(double value)
+{
+    QString s = realDigits(value);
+    const bool negative = s.startsWith(QLatin1Char('-'));
+    if (negative)
+        s.remove(0, 1);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    return (negative ? QLatin1Char('-') : QLatin1Char(' ')) + s;
+}
+
+std::optional<double> readRegional(QStringView text)
+{
+    const QString trimmed = text.trimmed().toString();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString VirgolaInPunto(QStringView text)
+{
+    return replaced(text, QLatin1Char(','), QLatin1Char('.'));
+}
+
+QString PuntoInVirgola(QStringView text)
+{
+    return replaced(text, QLatin1Char('.'), QLatin1Char(','));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Every message box, input box, file dialog and mouse pointer of the program goes through
+// here, so tests can script them and no test waits on a modal box.
+class Dialogs
+{
+public:
+    enum class Pointer { Arrow, Hourglass };
+
+    virtual ~Dialogs() = default;
+
+    // A message box with only an OK button and the program's title.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // An input box; Cancel gives an empty answer.
+    virtual QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                             const QString &defaultAnswer) = 0;
+    // A file-open dialog. filter is a list "description|pattern|description|pattern...",
+    // filterIndex the 1-based entry selected at first. Empty when the user cancels.
+    virtual std::optional<QString> openFile(QWidget *parent, const QString &filter,
+                                            int filterIndex) = 0;
+    virtual void setPointer(Pointer pointer) = 0;
+};

@@ -1,0 +1,292 @@
+#include "MainWindow.h"
+
+#include "Dialogs.h"
+#include "Twips.h"
+#include "core/StatoLavoro.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QColor kBackground(255, 192, 128);
+
+QFrame *addLine(QWidget *parent, const QString &name, bool horizontal)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    return line;
+}
+
+void setPointSize(QWidget *widget, double points, bool white = false)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    widget->setFont(font);
+    if (white) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        widget->setPalette(palette);
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_stato(stato), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("Provasta"));
+    setWindowTitle(QStringLiteral("COLLAUDO   STATICO   -   Vendil"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    setPalette(palette);
+    buildControls();
+    setFonts();
+    placeControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+QLabel *MainWindow::addLabel(int index, const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("Label1(%1)").arg(index));
+    label->setToolTip(QStringLiteral("Label1(%1)").arg(index));
+    return label;
+}
+
+QPushButton *MainWindow::addButton(const QString &name, const QString &caption,
+                                   const QString &tooltip)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    if (!tooltip.isEmpty())
+        button->setToolTip(tooltip);
+    return button;
+}
+
+void MainWindow::buildControls()
+{
+    addLabel(0, QStringLiteral("LAVORO CORRENTE"));
+    QLabel *marker = addLabel(1, m_stato.marcatore());
+    connect(&m_stato, &StatoLavoro::marcatoreCambiato, marker, &QLabel::setText);
+    addLabel(2, QStringLiteral("INTRODUZIONE DATI"));
+    addLabel(3, QStringLiteral("STAMPE"));
+    const QStringList rows = {QStringLiteral("INPUT DATI GEOMETRICI"),
+                              QStringLiteral("CARICO  DI  COLLAUDO"),
+                              QStringLiteral("INPUT DATI ANAGRAFICI"),
+                              QStringLiteral("FRECCIA  DI   LETTURA")};
+    for (int i = 0; i < rows.size(); ++i)
+        addLabel(4 + i, rows[i]);
+    const QStringList documents = {
+        QStringLiteral("  >      MODULO PER INDAGINE PRELIMINARE"),
+        QStringLiteral("  >      DATI TECNICI DI COLLAUDO"),
+        QStringLiteral("  >      RELAZIONE DI COLLAUDO"),
+        QStringLiteral("  >      LETTERA DI INCARICO E ACCETTAZIONE")};
+    for (int i = 0; i < documents.size(); ++i)
+        addLabel(8 + i, documents[i]);
+
+    auto *advice = new QLabel(QStringLiteral("Per eseguire la stampa del Lavoro Corrente eseguire "
+                                             "prima il salvataggio in archivio"),
+                              this);
+    advice->setObjectName(QStringLiteral("LblAvverte"));
+    advice->setWordWrap(true);
+    QPalette palette = advice->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    advice->setPalette(palette);
+
+    for (int k = 0; k < 4; ++k) {
+        auto *check = new QCheckBox(this);
+        check->setObjectName(QStringLiteral("Check1(%1)").arg(k));
+        // The boxes only mirror the job state: a click must not change them.
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        check->setFocusPolicy(Qt::NoFocus);
+        check->setChecked(m_stato.fatto(k));
+        connect(&m_stato, &StatoLavoro::fattoCambiato, check, [check, k](int gruppo, bool on) {
+            if (gruppo == k)
+                check->setChecked(on);
+        });
+    }
+
+    connect(addButton(QStringLiteral("CmdGeom"), QStringLiteral("esegui"),
+                      QStringLiteral("Input dei dati Geometrici")),
+            &QPushButton::clicked, this, &MainWindow::onGeometria);
+    connect(addButton(QStringLiteral("CmdCar"), QStringLiteral("esegui"),
+                      QStringLiteral("Input dei Carichi")),
+            &QPushButton::clicked, this, &MainWindow::onCarichi);
+    connect(addButton(QStringLiteral("CmdAnagr"), QStringLiteral("esegui"),
+                      QStringLiteral("Input dei dati Anagrafici")),
+            &QPushButton::clicked, this, &MainWindow::onAnagrafica);
+    connect(addButton(QStringLiteral("CmdFrec"), QStringLiteral("esegui"),
+                      QStringLiteral("Input Freccia Misurata")),
+            &QPushButton::clicked, this, &MainWindow::onFreccia);
+    connect(addButton(QStringLiteral("CmdSalva"), QStringLiteral("SALVA"), QString()),
+            &QPushButton::clicked, this, &MainWindow::onSalva);
+    connect(addButton(QStringLiteral("CmdAzzera"), QStringLiteral("AZZERA"),
+                      QStringLiteral("AZZERA TUTTI I VALORI IN MEMORIA")),
+            &QPushButton::clicked, this, &MainWindow::onAzzera);
+    connect(addButton(QStringLiteral("cmdarchivio"), QStringLiteral("APRI ARCHIVIO"),
+                      QStringLiteral("Richiama lavoro da Archivio")),
+            &QPushButton::clicked, this, &MainWindow::onArchivio);
+    connect(addButton(QStringLiteral("CmdStampa"), QStringLiteral("SCEGLI"),
+                      QStringLiteral("Stampa Elaborati")),
+            &QPushButton::clicked, this, &MainWindow::onStampa);
+    connect(addButton(QStringLiteral("cmdAiuto"), QStringLiteral("AIUTO"),
+                      QStringLiteral("Hai bisogno di aiuto?")),
+            &QPushButton::clicked, this, [this] { showHelp(this); });
+    connect(addButton(QStringLiteral("cmdchiudi"), QStringLiteral("CHIUDI"),
+                      QStringLiteral("Fine lavoro con eventuale archiviazione dati")),
+            &QPushButton::clicked, this, &MainWindow::onChiudi);
+
+    addLine(this, QStringLiteral("Line1"), true);
+    addLine(this, QStringLiteral("Line2"), false);
+    addLine(this, QStringLiteral("Line3"), true);
+    addLine(this, QStringLiteral("Line4"), true);
+}
+
+void MainWindow::setFonts()
+{
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        setPointSize(w, 8.25);
+    setPointSize(findChild<QWidget *>(QStringLiteral("Label1(1)")), 20, true);
+    setPointSize(findChild<QWidget *>(QStringLiteral("Label1(2)")), 16, true);
+    setPointSize(findChild<QWidget *>(QStringLiteral("Label1(3)")), 16, true);
+    setPointSize(findChild<QWidget *>(QStringLiteral("cmdchiudi")), 24);
+    setPointSize(findChild<QWidget *>(QStringLiteral("cmdAiuto")), 24);
+    setPointSize(findChild<QWidget *>(QStringLiteral("CmdSalva")), 13.5);
+    setPointSize(findChild<QWidget *>(QStringLiteral("CmdAzzera")), 13.5);
+}
+
+void MainWindow::placeControls()
+{
+    const QSizeF screen = Twips::screen();
+    const double W = 0.8 * screen.width();
+    const double H = 0.8 * screen.height();
+    setGeometry(Twips::rect((screen.width() - W) * 0.5, (screen.height() - H) * 0.5, W, H));
+
+    auto place = [this](const QString &name, double l, double t, double w, double h) {
+        Twips::place(findChild<QWidget *>(name), l, t, w, h);
+    };
+    const double labelHeight = 255; // designed height of the row captions
+    place(QStringLiteral("cmdarchivio"), 0.05 * W, 0.04 * H, 2500, 300);
+    place(QStringLiteral("Label1(0)"), 0.35 * W, 0.05 * H, 2000, 500);
+    place(QStringLiteral("Label1(1)"), 0.55 * W, 0.03 * H, 0.5 * W, 0.1 * H);
+    place(QStringLiteral("Line1"), 0, 0.1 * H, W, 15);
+    place(QStringLiteral("Line2"), 0.5 * W, 0.1 * H, 15, 0.9 * H);
+    place(QStringLiteral("Line3"), 0, 0.34 * H, 0.5 * W, 15);
+    place(QStringLiteral("Line4"), 0, 0.65 * H, 0.5 * W, 15);
+    place(QStringLiteral("Label1(2)"), 0.035 * W, 0.1 * H, 5000, 0.1 * H);
+    for (int i = 4; i <= 7; ++i)
+        place(QStringLiteral("Label1(%1)").arg(i), 0.025 * W, 0.041 * i * H, 2500, labelHeight);
+    const QStringList inputs = {QStringLiteral("CmdGeom"), QStringLiteral("CmdCar"),
+                                QStringLiteral("CmdAnagr"), QStringLiteral("CmdFrec")};
+    for (int k = 0; k < 4; ++k) {
+        place(inputs[k], 0.25 * W, (0.16 + 0.04 * k) * H, 1000, 300);
+        place(QStringLiteral("Check1(%1)").arg(k), 0.35 * W, 0.041 * (k + 4) * H, 135, 195);
+    }
+    place(QStringLiteral("CmdSalva"), 0.38 * W, 0.16 * H, 0.1 * W, 0.15 * H);
+    place(QStringLiteral("Label1(3)"), 0.035 * W, 0.35 * H, 5000, 0.1 * H);
+    for (int i = 8; i <= 11; ++i)
+        place(QStringLiteral("Label1(%1)").arg(i), 0.025 * W, (0.09 + 0.041 * i) * H, 5000,
+              labelHeight);
+    place(QStringLiteral("CmdStampa"), 0.33 * W, 0.415 * H, 1860, 0.155 * H);
+    place(QStringLiteral("LblAvverte"), 0.08 * W, 0.58 * H, 3255, 495);
+    place(QStringLiteral("cmdchiudi"), 0.05 * W, 0.7 * H, 3000, 0.1 * H);
+    place(QStringLiteral("cmdAiuto"), 0.05 * W, 0.83 * H, 3000, 0.1 * H);
+    place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
+}
+
+void MainWindow::onGeometria() { openDataEntry(1); }
+
+void MainWindow::onCarichi()
+{
+    if (m_stato.fatto(StatoLavoro::Geometria))
+        openDataEntry(2);
+}
+
+void MainWindow::onAnagrafica() { openDataEntry(3); }
+
+void MainWindow::onFreccia()
+{
+    if (m_stato.fatto(StatoLavoro::Carichi))
+        openDataEntry(4);
+}
+
+void MainWindow::openDataEntry(int mode)
+{
+    m_stato.setModoInput(mode);
+    // The data-entry window opens here.
+}
+
+void MainWindow::onArchivio()
+{
+    const std::optional<QString> file = m_dialogs.openFile(
+        this,
+        QStringLiteral("Tutti i file (*.*)|*.*|File di testo") +
+            QStringLiteral("(*.txt)|*.txt|File archivio (*.mdb)|*.mdb"),
+        3);
+    if (!file)
+        return;
+    m_stato.setArchivioScelto(*file);
+    // The dialog does not keep the current directory: templates and help are then looked for
+    // in the archive's folder.
+    QDir::setCurrent(QFileInfo(*file).absolutePath());
+    // The archive window is shown here.
+    m_dialogs.setPointer(Dialogs::Pointer::Arrow);
+}
+
+void MainWindow::onSalva()
+{
+    // Saving the job to the archive happens here.
+}
+
+void MainWindow::onStampa()
+{
+    // Printing happens here.
+}
+
+void MainWindow::showHelp(QWidget *)
+{
+    // The help window opens here.
+}
+
+ArchiveWindow *MainWindow::archiveWindow() { return m_archive; }
+
+ArchiveWindow *MainWindow::loadedArchiveWindow() const { return m_archive; }
+
+bool MainWindow::unloadArchiveWindow() { return true; }
+
+void MainWindow::onAzzera() { AzzeraLavoro(m_stato); }
+
+void MainWindow::onChiudi()
+{
+    AzzeraLavoro(m_stato);
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    unloadArchiveWindow();
+    emit programEnding();
+    close();
+    QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    endProgram();
+    event->accept();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "archive/ArchiveWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class StatoLavoro;
+class Dialogs;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class HelpLauncher;
+
+// The program's main window: the four input rows with their done boxes, the current-job
+// marker, the archive, save, print, reset, help and close commands.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    StatoLavoro &stato() { return m_stato; }
+    Dialogs &dialogs() { return m_dialogs; }
+
+    // The archive window, loaded (which opens the chosen archive file) when it is not.
+    ArchiveWindow *archiveWindow();
+    // The archive window if it is loaded, else nullptr.
+    ArchiveWindow *loadedArchiveWindow() const;
+    // Unloads the archive window: a pending record and edits are written first.
+    // False when that write failed (the user has been told).
+    bool unloadArchiveWindow();
+
+    void showHelp(QWidget *parent);
+
+signals:
+    void programEnding();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void placeControls();
+    void setFonts();
+    QLabel *addLabel(int index, const QString &text);
+    QPushButton *addButton(const QString &name, const QString &caption, const QString &tooltip);
+
+    void openDataEntry(int mode);
+    void onGeometria();
+    void onCarichi();
+    void onAnagrafica();
+    void onFreccia();
+    void onArchivio();
+    void onSalva();
+    void onStampa();
+    void onAzzera();
+    void onChiudi();
+    void endProgram();
+
+    StatoLavoro &m_stato;
+    Dialogs &m_dialogs;
+    QPointer<ArchiveWindow> m_archive;
+    HelpLauncher *m_help = nullptr;
+    bool m_ending = false;
+};

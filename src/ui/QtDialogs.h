@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Dialogs.h"
+
+// The real dialogs of the program, on Qt.
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &text) override;
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &defaultAnswer) override;
+    std::optional<QString> openFile(QWidget *parent, const QString &filter,
+                                    int filterIndex) override;
+    void setPointer(Pointer pointer) override;
+
+private:
+    bool m_hourglass = false;
+};

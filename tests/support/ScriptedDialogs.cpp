@@ -1,0 +1,19 @@
+#include "ScriptedDialogs.h"
+
+void ScriptedDialogs::message(QWidget *, const QString &text) { messages << text; }
+
+QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,
+                                  const QString &defaultAnswer)
+{
+    inputCalls.append({prompt, title, defaultAnswer});
+    return inputAnswers.isEmpty() ? defaultAnswer : inputAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::openFile(QWidget *, const QString &filter,
+                                                 int filterIndex)
+{
+    fileCalls.append({filter, filterIndex});
+    return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
+}
+
+void ScriptedDialogs::setPointer(Pointer pointer) { pointers << pointer; }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+#include <QQueue>
+#include <QStringList>
+
+#include <optional>
+
+// A scripted stand-in for the program's dialogs: it records what the program showed and
+// answers from queues, so no test waits on a modal box.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &text) override;
+    QString inputBox(QWidget *parent, const QString &prompt, const QString &title,
+                     const QString &defaultAnswer) override;
+    std::optional<QString> openFile(QWidget *parent, const QString &filter,
+                                    int filterIndex) override;
+    void setPointer(Pointer pointer) override;
+
+    // Answers, taken in order. An input box with no scripted answer gives its default
+    // (the user pressed Enter); a file dialog with none is cancelled.
+    QQueue<QString> inputAnswers;
+    QQueue<std::optional<QString>> fileAnswers;
+
+    QStringList messages;
+    struct InputBoxCall
+    {
+        QString prompt, title, defaultAnswer;
+    };
+    QList<InputBoxCall> inputCalls;
+    struct FileCall
+    {
+        QString filter;
+        int filterIndex = 0;
+    };
+    QList<FileCall> fileCalls;
+    QList<Pointer> pointers;
+};
