@@ -60,6 +60,7 @@ MainWindow::~MainWindow() = default;
 QLabel *MainWindow::addLabel(int index, const QString &text)
 {
     auto *label = new QLabel(text, this);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setObjectName(QStringLiteral("Label1(%1)").arg(index));
     label->setToolTip(QStringLiteral("Label1(%1)").arg(index));
     return label;
@@ -112,6 +113,10 @@ void MainWindow::buildControls()
         check->setAttribute(Qt::WA_TransparentForMouseEvents);
         check->setFocusPolicy(Qt::NoFocus);
         check->setChecked(m_stato.fatto(k));
+        connect(check, &QCheckBox::toggled, this, [this, check, k](bool on) {
+            if (on != m_stato.fatto(k))
+                check->setChecked(m_stato.fatto(k));
+        });
         connect(&m_stato, &StatoLavoro::fattoCambiato, check, [check, k](int gruppo, bool on) {
             if (gruppo == k)
                 check->setChecked(on);

@@ -1,0 +1,244 @@
+#include "ScriptedDialogs.h"
+#include "core/StatoLavoro.h"
+#include "ui/MainWindow.h"
+#include "ui/Twips.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void captionAndStartState();
+    void layoutOnA12000By9000Screen_data();
+    void layoutOnA12000By9000Screen();
+    void captionsAndTooltips_data();
+    void captionsAndTooltips();
+    void labelTooltipsNameTheirIndex();
+    void doneBoxesMirrorTheStateAndIgnoreClicks();
+    void loadsAndDeflectionNeedTheGroupBefore();
+    void geometryAndPersonalDataOpenAlways();
+    void resetKeepsTheChosenArchive();
+    void openArchiveCancelledThenPressedAgain();
+    void closeResetsAndEndsTheProgram();
+
+private:
+    QWidget *control(const QString &name) const;
+    void click(const QString &name);
+
+    StatoLavoro *m_stato = nullptr;
+    ScriptedDialogs *m_dialogs = nullptr;
+    MainWindow *m_window = nullptr;
+    QString m_startDir;
+};
+
+void TestMainWindow::init()
+{
+    m_startDir = QDir::currentPath();
+    m_stato = new StatoLavoro;
+    m_dialogs = new ScriptedDialogs;
+    m_window = new MainWindow(*m_stato, *m_dialogs);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_window;
+    delete m_dialogs;
+    delete m_stato;
+    QDir::setCurrent(m_startDir);
+}
+
+QWidget *TestMainWindow::control(const QString &name) const
+{
+    auto *w = m_window->findChild<QWidget *>(name);
+    if (!w)
+        qWarning("no control %s", qPrintable(name));
+    return w;
+}
+
+void TestMainWindow::click(const QString &name)
+{
+    QTest::mouseClick(control(name), Qt::LeftButton);
+}
+
+void TestMainWindow::captionAndStartState()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("COLLAUDO   STATICO   -   Vendil"));
+    QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("Label1(1)")))->text(),
+             QStringLiteral("NUOVO"));
+    for (int k = 0; k < 4; ++k)
+        QVERIFY(!qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
+    QCOMPARE(m_window->palette().color(QPalette::Window), QColor(255, 192, 128));
+}
+
+void TestMainWindow::layoutOnA12000By9000Screen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRectF>("twips");
+    QTest::newRow("SALVA") << "CmdSalva" << QRectF(3648, 1152, 960, 1080);
+    QTest::newRow("APRI ARCHIVIO") << "cmdarchivio" << QRectF(480, 288, 2500, 300);
+    QTest::newRow("loads row button") << "CmdCar" << QRectF(2400, 1440, 1000, 300);
+    QTest::newRow("deflection done box") << "Check1(3)" << QRectF(3360, 2066.4, 135, 195);
+    QTest::newRow("SCEGLI") << "CmdStampa" << QRectF(3168, 2988, 1860, 1116);
+    QTest::newRow("AZZERA") << "CmdAzzera" << QRectF(3168, 5040, 1815, 1656);
+    QTest::newRow("CHIUDI") << "cmdchiudi" << QRectF(480, 5040, 3000, 720);
+}
+
+void TestMainWindow::layoutOnA12000By9000Screen()
+{
+    QFETCH(QString, name);
+    QFETCH(QRectF, twips);
+    QCOMPARE(Twips::screen(), QSizeF(12000, 9000));
+    QCOMPARE(m_window->geometry(), Twips::rect(1200, 900, 9600, 7200));
+    QCOMPARE(control(name)->geometry(),
+             Twips::rect(twips.x(), twips.y(), twips.width(), twips.height()));
+}
+
+void TestMainWindow::captionsAndTooltips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("geometry") << "CmdGeom" << "esegui" << "Input dei dati Geometrici";
+    QTest::newRow("loads") << "CmdCar" << "esegui" << "Input dei Carichi";
+    QTest::newRow("personal") << "CmdAnagr" << "esegui" << "Input dei dati Anagrafici";
+    QTest::newRow("deflection") << "CmdFrec" << "esegui" << "Input Freccia Misurata";
+    QTest::newRow("save") << "CmdSalva" << "SALVA" << "";
+    QTest::newRow("reset") << "CmdAzzera" << "AZZERA" << "AZZERA TUTTI I VALORI IN MEMORIA";
+    QTest::newRow("archive") << "cmdarchivio" << "APRI ARCHIVIO" << "Richiama lavoro da Archivio";
+    QTest::newRow("print") << "CmdStampa" << "SCEGLI" << "Stampa Elaborati";
+    QTest::newRow("help") << "cmdAiuto" << "AIUTO" << "Hai bisogno di aiuto?";
+    QTest::newRow("close") << "cmdchiudi" << "CHIUDI"
+                           << "Fine lavoro con eventuale archiviazione dati";
+}
+
+void TestMainWindow::captionsAndTooltips()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, tooltip);
+    auto *button = qobject_cast<QPushButton *>(control(name));
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->toolTip(), tooltip);
+}
+
+void TestMainWindow::labelTooltipsNameTheirIndex()
+{
+    const QStringList texts = {"LAVORO CORRENTE",
+                               "NUOVO",
+                               "INTRODUZIONE DATI",
+                               "STAMPE",
+                               "INPUT DATI GEOMETRICI",
+                               "CARICO  DI  COLLAUDO",
+                               "INPUT DATI ANAGRAFICI",
+                               "FRECCIA  DI   LETTURA",
+                               "  >      MODULO PER INDAGINE PRELIMINARE",
+                               "  >      DATI TECNICI DI COLLAUDO",
+                               "  >      RELAZIONE DI COLLAUDO",
+                               "  >      LETTERA DI INCARICO E ACCETTAZIONE"};
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *label = qobject_cast<QLabel *>(control(QStringLiteral("Label1(%1)").arg(i)));
+        QVERIFY(label);
+        QCOMPARE(label->text(), texts[i]);
+        QCOMPARE(label->toolTip(), QStringLiteral("Label1(%1)").arg(i));
+    }
+}
+
+void TestMainWindow::doneBoxesMirrorTheStateAndIgnoreClicks()
+{
+    auto *box = qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(2)")));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    m_stato->segnaFatto(StatoLavoro::Anagrafica);
+    QVERIFY(box->isChecked());
+    m_stato->setMarcatore(QStringLiteral("Rossi Mario"));
+    QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("Label1(1)")))->text(),
+             QStringLiteral("Rossi Mario"));
+}
+
+void TestMainWindow::loadsAndDeflectionNeedTheGroupBefore()
+{
+    click(QStringLiteral("CmdCar"));
+    click(QStringLiteral("CmdFrec"));
+    QCOMPARE(m_stato->modoInput(), 0);
+    m_stato->segnaFatto(StatoLavoro::Geometria);
+    click(QStringLiteral("CmdFrec"));
+    QCOMPARE(m_stato->modoInput(), 0);
+    click(QStringLiteral("CmdCar"));
+    QCOMPARE(m_stato->modoInput(), 2);
+    m_stato->segnaFatto(StatoLavoro::Carichi);
+    click(QStringLiteral("CmdFrec"));
+    QCOMPARE(m_stato->modoInput(), 4);
+}
+
+void TestMainWindow::geometryAndPersonalDataOpenAlways()
+{
+    click(QStringLiteral("CmdAnagr"));
+    QCOMPARE(m_stato->modoInput(), 3);
+    click(QStringLiteral("CmdGeom"));
+    QCOMPARE(m_stato->modoInput(), 1);
+}
+
+void TestMainWindow::resetKeepsTheChosenArchive()
+{
+    m_stato->setArchivioScelto(QStringLiteral("/tmp/lavori.mdb"));
+    for (int k = 0; k < 4; ++k)
+        m_stato->segnaFatto(k);
+    m_stato->setMarcatore(QStringLiteral("Rossi"));
+    m_stato->lavoro().luce = 450;
+    click(QStringLiteral("CmdAzzera"));
+    QCOMPARE(m_stato->archivioScelto(), QStringLiteral("/tmp/lavori.mdb"));
+    QCOMPARE(m_stato->lavoro().luce, qint16(0));
+    QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("Label1(1)")))->text(),
+             QStringLiteral("NUOVO"));
+    for (int k = 0; k < 4; ++k)
+        QVERIFY(!qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
+}
+
+void TestMainWindow::openArchiveCancelledThenPressedAgain()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lavori.mdb"));
+    m_dialogs->fileAnswers.enqueue(std::nullopt);
+    click(QStringLiteral("cmdarchivio"));
+    QCOMPARE(m_dialogs->fileCalls.size(), 1);
+    QCOMPARE(m_dialogs->fileCalls[0].filter,
+             QStringLiteral("Tutti i file (*.*)|*.*|File di testo(*.txt)|*.txt|"
+                            "File archivio (*.mdb)|*.mdb"));
+    QCOMPARE(m_dialogs->fileCalls[0].filterIndex, 3);
+    QCOMPARE(m_stato->archivioScelto(), QString());
+    QCOMPARE(QDir::currentPath(), m_startDir);
+
+    m_dialogs->fileAnswers.enqueue(file);
+    click(QStringLiteral("cmdarchivio"));
+    QCOMPARE(m_dialogs->fileCalls.size(), 2);
+    QCOMPARE(m_stato->archivioScelto(), file);
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+}
+
+void TestMainWindow::closeResetsAndEndsTheProgram()
+{
+    m_stato->lavoro().luce = 450;
+    m_stato->segnaFatto(StatoLavoro::Geometria);
+    bool ended = false;
+    connect(m_window, &MainWindow::programEnding, this, [&ended] { ended = true; });
+    click(QStringLiteral("cmdchiudi"));
+    QVERIFY(ended);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_stato->lavoro().luce, qint16(0));
+    QVERIFY(!m_stato->fatto(StatoLavoro::Geometria));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
