@@ -159,6 +159,7 @@ private slots:
     void readingStoresAfterVerdict();
     void readingWithUnreadableTheoreticalDeflection_data();
     void readingWithUnreadableTheoreticalDeflection();
+    void readingRefusesThousandsPointInTheoreticalDeflection();
     void elaborationFillsResults_data();
     void elaborationFillsResults();
     void closeBoxAndEscapeStoreNothing();
@@ -749,6 +750,20 @@ void TestProvastaAnagr::readingWithUnreadableTheoreticalDeflection()
     QVERIFY(!w->isVisible());
     QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA NON VALIDA"));
     QCOMPARE(program.stato.lavoro().frecciamax, 5.0);
+}
+
+void TestProvastaAnagr::readingRefusesThousandsPointInTheoreticalDeflection()
+{
+    // The box shows the plain form, which never groups thousands; a point typed under Italian
+    // settings must not turn 4.530 mm into 4530 mm.
+    Program program;
+    AzzeraLavoro(program.stato);
+    program.stato.lavoro().frecciateor = 4.06;
+    auto w = program.open(4);
+    type(w.get(), 0, QStringLiteral("4.530"));
+    press(w.get(), QStringLiteral("CmdFine"));
+    QEXPECT_FAIL("", "the regional reading accepts a thousands point", Continue);
+    QCOMPARE(exact(program.stato.lavoro().frecciateor), exact(4.06));
 }
 
 void TestProvastaAnagr::elaborationFillsResults_data()
