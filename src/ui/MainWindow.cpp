@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Dialogs.h"
+#include "ProvastaAnagr.h"
 #include "Twips.h"
 #include "core/StatoLavoro.h"
 
@@ -230,7 +231,9 @@ void MainWindow::onFreccia()
 void MainWindow::openDataEntry(int mode)
 {
     m_stato.setModoInput(mode);
-    // The data-entry window opens here.
+    // Built anew at every opening, so each one starts from the design state; gone on return.
+    ProvastaAnagr window(m_stato, m_dialogs, this);
+    window.exec();
 }
 
 void MainWindow::onArchivio()
