@@ -169,8 +169,12 @@ std::optional<double> readRegional(QStringView text)
     const QString trimmed = text.trimmed().toString();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // A thousands separator is refused: under Italian settings "4.530" would otherwise read
+    // as 4530, a thousand times the deflection the user meant.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale().toDouble(trimmed, &ok);
+    const double value = locale.toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -196,7 +196,10 @@ void TestNumeri::regionalReading_data()
     QTest::newRow("it empty") << "it_IT" << "" << false << 0.0;
     QTest::newRow("it letters") << "it_IT" << "abc" << false << 0.0;
     QTest::newRow("it infinity is no number") << "it_IT" << "inf" << false << 0.0;
+    QTest::newRow("it thousands point refused") << "it_IT" << "4.530" << false << 0.0;
+    QTest::newRow("it thousands point in a large value") << "it_IT" << "1.234,5" << false << 0.0;
     QTest::newRow("C point") << "C" << "4.53" << true << 4.53;
+    QTest::newRow("C thousands comma refused") << "C" << "4,530" << false << 0.0;
     QTest::newRow("C blanks only") << "C" << "   " << false << 0.0;
 }
 

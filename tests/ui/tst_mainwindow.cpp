@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "ScriptedDialogs.h"
 #include "core/StatoLavoro.h"
 #include "ui/MainWindow.h"
@@ -169,24 +170,31 @@ void TestMainWindow::doneBoxesMirrorTheStateAndIgnoreClicks()
 
 void TestMainWindow::loadsAndDeflectionNeedTheGroupBefore()
 {
-    click(QStringLiteral("CmdCar"));
-    click(QStringLiteral("CmdFrec"));
+    const auto opened = [this](const QString &name) {
+        return ModalDriver::run([&] { click(name); });
+    };
+    QCOMPARE(opened(QStringLiteral("CmdCar")), QString());
+    QCOMPARE(opened(QStringLiteral("CmdFrec")), QString());
     QCOMPARE(m_stato->modoInput(), 0);
     m_stato->segnaFatto(StatoLavoro::Geometria);
-    click(QStringLiteral("CmdFrec"));
+    QCOMPARE(opened(QStringLiteral("CmdFrec")), QString());
     QCOMPARE(m_stato->modoInput(), 0);
-    click(QStringLiteral("CmdCar"));
+    QCOMPARE(opened(QStringLiteral("CmdCar")),
+             QStringLiteral("ProvastaAnagr| CARICHI  PER LA   PROVA"));
     QCOMPARE(m_stato->modoInput(), 2);
     m_stato->segnaFatto(StatoLavoro::Carichi);
-    click(QStringLiteral("CmdFrec"));
+    QCOMPARE(opened(QStringLiteral("CmdFrec")),
+             QStringLiteral("ProvastaAnagr| LETTURA  E  VERIFICA"));
     QCOMPARE(m_stato->modoInput(), 4);
 }
 
 void TestMainWindow::geometryAndPersonalDataOpenAlways()
 {
-    click(QStringLiteral("CmdAnagr"));
+    QCOMPARE(ModalDriver::run([this] { click(QStringLiteral("CmdAnagr")); }),
+             QStringLiteral("ProvastaAnagr|DATI    ANAGRAFICI"));
     QCOMPARE(m_stato->modoInput(), 3);
-    click(QStringLiteral("CmdGeom"));
+    QCOMPARE(ModalDriver::run([this] { click(QStringLiteral("CmdGeom")); }),
+             QStringLiteral("ProvastaAnagr| INTRODUZIONE  DEI   DATI   GEOMETRICI"));
     QCOMPARE(m_stato->modoInput(), 1);
 }
 

@@ -762,7 +762,6 @@ void TestProvastaAnagr::readingRefusesThousandsPointInTheoreticalDeflection()
     auto w = program.open(4);
     type(w.get(), 0, QStringLiteral("4.530"));
     press(w.get(), QStringLiteral("CmdFine"));
-    QEXPECT_FAIL("", "the regional reading accepts a thousands point", Continue);
     QCOMPARE(exact(program.stato.lavoro().frecciateor), exact(4.06));
 }
 
