@@ -66,12 +66,53 @@ struct Sezione
     qint16 pp = 0;
 };
 
+// Self weight of topping, ribs and bricks, per square metre of slab.
+bool pesiPropri(const Lavoro &l, qint16 b0x100, qint16 hs, Sezione &out, QString &errore)
+{
+    const auto ppc = intero(qint32(l.spesscal) * 25);
+    if (!ppc) {
+        errore = QStringLiteral("Spessore della caldana s (casella 4): s × 25") + fuoriIntero;
+        return false;
+    }
+    const auto ppn = toInteger((double(b0x100) / l.inter) * hs * 0.25);
+    if (!ppn) {
+        errore = QStringLiteral("Il peso proprio delle nervature") + fuoriIntero +
+                 QStringLiteral(": controllare interasse I (casella 1), altezza H (casella 3), "
+                                "caldana s (casella 4) e nervatura b0 (casella 5)");
+        return false;
+    }
+    const auto pm4 = intero(qint32(l.carmat) * 4);
+    const auto pm400 = pm4 ? intero(qint32(*pm4) * 100) : std::nullopt;
+    if (!pm400) {
+        errore = QStringLiteral("Peso di un mattone PM (casella 8): PM × 4 × 100") + fuoriIntero;
+        return false;
+    }
+    const auto ppm = toInteger(double(*pm400) / l.inter);
+    if (!ppm) {
+        errore = QStringLiteral("Il peso proprio dei mattoni") + fuoriIntero +
+                 QStringLiteral(": controllare peso PM (casella 8) e interasse I (casella 1)");
+        return false;
+    }
+    const auto ppnc = intero(qint32(*ppn) + *ppc);
+    const auto pp = ppnc ? intero(qint32(*ppnc) + *ppm) : std::nullopt;
+    if (!pp) {
+        errore = QStringLiteral("Il peso proprio del solaio (caldana, nervature e mattoni)") +
+                 fuoriIntero;
+        return false;
+    }
+    out.ppc = *ppc;
+    out.ppn = *ppn;
+    out.ppm = *ppm;
+    out.pp = *pp;
+    return true;
+}
+
 // The section and self weight of a job whose rib spacing is not 0, into locals only, so that
 // a refusal leaves the job as it was.
 std::optional<Sezione> sezione(const Lavoro &l, QString &errore)
 {
     const qint16 luce = l.luce, inter = l.inter, larghf = l.larghf, altsol = l.altsol;
-    const qint16 spesscal = l.spesscal, spessnerv = l.spessnerv, carmat = l.carmat;
+    const qint16 spesscal = l.spesscal, spessnerv = l.spessnerv;
 
     const auto b0x100 = intero(qint32(spessnerv) * 100);
     if (!b0x100) {
@@ -124,41 +165,8 @@ std::optional<Sezione> sezione(const Lavoro &l, QString &errore)
     // The effective width is held with single precision.
     out.bb = double(float(larghf + (0.9 * out.alfa) * out.aa));
 
-    const auto ppc = intero(qint32(spesscal) * 25);
-    if (!ppc) {
-        errore = QStringLiteral("Spessore della caldana s (casella 4): s × 25") + fuoriIntero;
+    if (!pesiPropri(l, *b0x100, *hs, out, errore))
         return std::nullopt;
-    }
-    const auto ppn = toInteger((double(*b0x100) / inter) * *hs * 0.25);
-    if (!ppn) {
-        errore = QStringLiteral("Il peso proprio delle nervature") + fuoriIntero +
-                 QStringLiteral(": controllare interasse I (casella 1), altezza H (casella 3), "
-                                "caldana s (casella 4) e nervatura b0 (casella 5)");
-        return std::nullopt;
-    }
-    const auto pm4 = intero(qint32(carmat) * 4);
-    const auto pm400 = pm4 ? intero(qint32(*pm4) * 100) : std::nullopt;
-    if (!pm400) {
-        errore = QStringLiteral("Peso di un mattone PM (casella 8): PM × 4 × 100") + fuoriIntero;
-        return std::nullopt;
-    }
-    const auto ppm = toInteger(double(*pm400) / inter);
-    if (!ppm) {
-        errore = QStringLiteral("Il peso proprio dei mattoni") + fuoriIntero +
-                 QStringLiteral(": controllare peso PM (casella 8) e interasse I (casella 1)");
-        return std::nullopt;
-    }
-    const auto ppnc = intero(qint32(*ppn) + *ppc);
-    const auto pp = ppnc ? intero(qint32(*ppnc) + *ppm) : std::nullopt;
-    if (!pp) {
-        errore = QStringLiteral("Il peso proprio del solaio (caldana, nervature e mattoni)") +
-                 fuoriIntero;
-        return std::nullopt;
-    }
-    out.ppc = *ppc;
-    out.ppn = *ppn;
-    out.ppm = *ppm;
-    out.pp = *pp;
     return out;
 }
 
@@ -202,20 +210,11 @@ std::optional<qint16> elementiTotali(qint16 carico, double peso)
     return toInteger(intera < z ? double(intera) + 1 : double(intera));
 }
 
-std::optional<Prova> prova(const Lavoro &l, const QString &casella3, const QString &casella4,
-                           QString &errore)
+// The theoretical deflection in mm, cut down to hundredths, under the whole distributed load p
+// (service and test increase) plus self weight and permanent load.
+std::optional<double> frecciaTeorica(const Lavoro &l, qint16 p, QString &errore)
 {
-    Prova out;
-    out.avanz = primoCarattere(casella3);
-
-    const auto p = intero(qint32(l.carut) + l.carmagg);
-    if (!p) {
-        errore = QStringLiteral("Carico utile PU e maggiorazione PS (dati geometrici, caselle 9 e "
-                                "10): PU + PS") +
-                 fuoriIntero;
-        return std::nullopt;
-    }
-    const qint32 carico = qint32(*p) + l.pp + l.pperm1;
+    const qint32 carico = qint32(p) + l.pp + l.pperm1;
     const int n = coefficienteFreccia(l.vinc);
     const double numeratore = ((n * (carico / 100.0)) * std::pow(double(l.luce), 4)) / 1000000;
 
@@ -233,7 +232,26 @@ std::optional<Prova> prova(const Lavoro &l, const QString &casella3, const QStri
                                 "non si può calcolare");
         return std::nullopt;
     }
-    out.frecciateor = std::floor(numeratore * 1000 / denominatore) / 100;
+    return std::floor(numeratore * 1000 / denominatore) / 100;
+}
+
+std::optional<Prova> prova(const Lavoro &l, const QString &casella3, const QString &casella4,
+                           QString &errore)
+{
+    Prova out;
+    out.avanz = primoCarattere(casella3);
+
+    const auto p = intero(qint32(l.carut) + l.carmagg);
+    if (!p) {
+        errore = QStringLiteral("Carico utile PU e maggiorazione PS (dati geometrici, caselle 9 e "
+                                "10): PU + PS") +
+                 fuoriIntero;
+        return std::nullopt;
+    }
+    const auto freccia = frecciaTeorica(l, *p, errore);
+    if (!freccia)
+        return std::nullopt;
+    out.frecciateor = *freccia;
 
     if (l.larghf == 0 && (out.avanz == QLatin1String("C") || out.avanz == QLatin1String("R"))) {
         errore = QStringLiteral("La larghezza della fascia B (dati geometrici, casella 2) vale "
