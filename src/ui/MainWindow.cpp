@@ -83,15 +83,17 @@ void MainWindow::buildControls()
     connect(&m_stato, &StatoLavoro::marcatoreCambiato, marker, &QLabel::setText);
     addLabel(2, QStringLiteral("INTRODUZIONE DATI"));
     addLabel(3, QStringLiteral("STAMPE"));
-    const QStringList rows = {
-        QStringLiteral("INPUT DATI GEOMETRICI"), QStringLiteral("CARICO  DI  COLLAUDO"),
-        QStringLiteral("INPUT DATI ANAGRAFICI"), QStringLiteral("FRECCIA  DI   LETTURA")};
+    const QStringList rows = {QStringLiteral("INPUT DATI GEOMETRICI"),
+                              QStringLiteral("CARICO  DI  COLLAUDO"),
+                              QStringLiteral("INPUT DATI ANAGRAFICI"),
+                              QStringLiteral("FRECCIA  DI   LETTURA")};
     for (int i = 0; i < rows.size(); ++i)
         addLabel(4 + i, rows[i]);
-    const QStringList documents = {QStringLiteral("  >      MODULO PER INDAGINE PRELIMINARE"),
-                                   QStringLiteral("  >      DATI TECNICI DI COLLAUDO"),
-                                   QStringLiteral("  >      RELAZIONE DI COLLAUDO"),
-                                   QStringLiteral("  >      LETTERA DI INCARICO E ACCETTAZIONE")};
+    const QStringList documents = {
+        QStringLiteral("  >      MODULO PER INDAGINE PRELIMINARE"),
+        QStringLiteral("  >      DATI TECNICI DI COLLAUDO"),
+        QStringLiteral("  >      RELAZIONE DI COLLAUDO"),
+        QStringLiteral("  >      LETTERA DI INCARICO E ACCETTAZIONE")};
     for (int i = 0; i < documents.size(); ++i)
         addLabel(8 + i, documents[i]);
 
@@ -205,10 +207,7 @@ void MainWindow::placeControls()
     place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
 }
 
-void MainWindow::onGeometria()
-{
-    openDataEntry(1);
-}
+void MainWindow::onGeometria() { openDataEntry(1); }
 
 void MainWindow::onCarichi()
 {
@@ -216,10 +215,7 @@ void MainWindow::onCarichi()
         openDataEntry(2);
 }
 
-void MainWindow::onAnagrafica()
-{
-    openDataEntry(3);
-}
+void MainWindow::onAnagrafica() { openDataEntry(3); }
 
 void MainWindow::onFreccia()
 {
@@ -235,11 +231,11 @@ void MainWindow::openDataEntry(int mode)
 
 void MainWindow::onArchivio()
 {
-    const std::optional<QString> file =
-        m_dialogs.openFile(this,
-                           QStringLiteral("Tutti i file (*.*)|*.*|File di testo") +
-                               QStringLiteral("(*.txt)|*.txt|File archivio (*.mdb)|*.mdb"),
-                           3);
+    const std::optional<QString> file = m_dialogs.openFile(
+        this,
+        QStringLiteral("Tutti i file (*.*)|*.*|File di testo") +
+            QStringLiteral("(*.txt)|*.txt|File archivio (*.mdb)|*.mdb"),
+        3);
     if (!file)
         return;
     m_stato.setArchivioScelto(*file);
@@ -267,25 +263,13 @@ void MainWindow::showHelp(QWidget *parent)
     m_help->showHelp(parent ? parent : this);
 }
 
-ArchiveWindow *MainWindow::archiveWindow()
-{
-    return m_archive;
-}
+ArchiveWindow *MainWindow::archiveWindow() { return m_archive; }
 
-ArchiveWindow *MainWindow::loadedArchiveWindow() const
-{
-    return m_archive;
-}
+ArchiveWindow *MainWindow::loadedArchiveWindow() const { return m_archive; }
 
-bool MainWindow::unloadArchiveWindow()
-{
-    return true;
-}
+bool MainWindow::unloadArchiveWindow() { return true; }
 
-void MainWindow::onAzzera()
-{
-    AzzeraLavoro(m_stato);
-}
+void MainWindow::onAzzera() { AzzeraLavoro(m_stato); }
 
 void MainWindow::onChiudi()
 {
