@@ -385,9 +385,12 @@ void RtfReader::closeGroup()
         m_finished = true; // a closing brace too many: the document has ended
         return;
     }
-    m_state = m_stack.takeLast();
-    if (m_stack.isEmpty())
+    if (m_stack.size() == 1) {
+        // The document's own group ends: its last paragraph keeps the properties in force.
         m_finished = true;
+        return;
+    }
+    m_state = m_stack.takeLast();
 }
 
 void RtfReader::readControl()
