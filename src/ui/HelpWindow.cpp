@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -22,7 +23,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AIUTO"));
     setModal(true);
     buildControls();
-    placeControls();
+    placeOnScreen(Twips::screen());
     m_save->setVisible(false);
 }
 
@@ -43,9 +44,8 @@ void HelpWindow::buildControls()
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void HelpWindow::placeControls()
+void HelpWindow::placeOnScreen(const QSizeF &screen)
 {
-    const QSizeF screen = Twips::screen();
     const double X = 0.15 * screen.width();
     const double Y = 0.15 * screen.height();
     const double W = 0.7 * screen.width();
@@ -75,10 +75,11 @@ void HelpWindow::loadHelp(const QString &file, const QStringList &lookedFor)
     const Esito esito = RtfReader::readFile(file, *document);
     // The box gets a fresh document: nothing typed at an earlier opening survives, and the
     // old layout is not recomputed at every insertion while reading.
-    QTextDocument *old = m_text->document();
+    // The box may delete a document it owns itself; one of ours goes here.
+    QPointer<QTextDocument> old = m_text->document();
     m_text->setDocument(document);
     if (old && old->parent() == m_text)
-        delete old;
+        delete old.data();
     if (!esito.ok())
         showUnreadable(lookedFor, esito.errore);
     m_text->moveCursor(QTextCursor::Start);

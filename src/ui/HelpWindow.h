@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSizeF>
 #include <QStringList>
 
 class QPushButton;
@@ -14,6 +15,9 @@ class HelpWindow : public QDialog
 public:
     explicit HelpWindow(QWidget *parent = nullptr);
 
+    // The load step's placement, from the screen size in twips; the window runs it when it is
+    // created.
+    void placeOnScreen(const QSizeF &screen);
     // Sets the caption the window shows at every opening.
     void setHelpCaption();
     // Replaces the text box with the help document read from file. When it cannot be read,
@@ -29,7 +33,6 @@ protected:
 
 private:
     void buildControls();
-    void placeControls();
     void showUnreadable(const QStringList &lookedFor, const QString &reason);
 
     QTextEdit *m_text = nullptr;
