@@ -127,8 +127,8 @@ void TestHelpWindow::loadStepPlacesTheControls()
     QVERIFY(widget);
     // One pixel is 15 twips: positions are exact to the nearest pixel.
     const QRectF actual = Twips::geometry(widget);
-    QVERIFY2(qAbs(actual.x() - twips.x()) <= 8 && qAbs(actual.y() - twips.y()) <= 15 &&
-                 qAbs(actual.width() - twips.width()) <= 15 &&
+    QVERIFY2(qAbs(actual.x() - twips.x()) <= 8 && qAbs(actual.y() - twips.y()) <= 8 &&
+                 qAbs(actual.width() - twips.width()) <= 8 &&
                  qAbs(actual.height() - twips.height()) <= 8,
              qPrintable(QStringLiteral("%1,%2 %3x%4")
                             .arg(actual.x())
