@@ -299,6 +299,10 @@ Esito RtfReader::read(QByteArrayView data, QTextDocument &document)
     // Building the help is not an edit the user could undo, and the stack would double the
     // memory.
     document.setUndoRedoEnabled(false);
+    // Without tab stops of its own a paragraph has one every half inch, as in RTF.
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(Twips::toPixels(720));
+    document.setDefaultTextOption(option);
     RtfReader reader(document);
     reader.parse(data.sliced(start));
     document.setUndoRedoEnabled(undo);
@@ -829,9 +833,15 @@ QTextBlockFormat RtfReader::blockFormat(const ParaState &para)
     format.setTopMargin(Twips::toPixels(para.spaceBefore));
     format.setBottomMargin(Twips::toPixels(para.spaceAfter));
     if (!para.tabStops.isEmpty()) {
+        // RTF measures tab stops from the margin, Qt from where the line starts: the first
+        // line's start is where a list puts its bullet before the tab.
+        const int lineStart = para.leftIndent + para.firstIndent;
         QList<QTextOption::Tab> tabs;
-        for (int stop : para.tabStops)
-            tabs.append(QTextOption::Tab(Twips::toPixels(stop), QTextOption::LeftTab));
+        for (int stop : para.tabStops) {
+            if (stop > lineStart)
+                tabs.append(
+                    QTextOption::Tab(Twips::toPixels(stop - lineStart), QTextOption::LeftTab));
+        }
         format.setTabPositions(tabs);
     }
     return format;

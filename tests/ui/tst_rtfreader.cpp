@@ -196,6 +196,9 @@ void TestRtfReader::readsFormats_data()
                                  << "first" << QVariant(-inch);
     QTest::newRow("tx") << rtf("\\tx1440 x") << "x"
                         << "tab" << QVariant(inch);
+    QTest::newRow("tx measured from the first line's start")
+        << rtf("\\fi-360\\li720\\tx720 \\bullet\\tab x") << "x"
+        << "tab" << QVariant(Twips::toPixels(360));
     QTest::newRow("huge font size clamped") << rtf("\\fs99999999999999999999 x") << "x"
                                             << "size" << QVariant(1638.0);
     QTest::newRow("huge indent clamped") << rtf("\\li-99999999999 x") << "x"
