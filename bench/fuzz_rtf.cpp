@@ -10,6 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// Fontconfig keeps the patterns of every font the layout asked for until the process ends:
+// a cache, not a leak of the reader.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
