@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Dialogs.h"
+#include "HelpLauncher.h"
 #include "ProvastaAnagr.h"
 #include "Twips.h"
 #include "core/StatoLavoro.h"
@@ -263,9 +264,11 @@ void MainWindow::onStampa()
     // Printing happens here.
 }
 
-void MainWindow::showHelp(QWidget *)
+void MainWindow::showHelp(QWidget *parent)
 {
-    // The help window opens here.
+    if (!m_help)
+        m_help = new HelpLauncher(this);
+    m_help->showHelp(parent ? parent : this);
 }
 
 ArchiveWindow *MainWindow::archiveWindow() { return m_archive; }

@@ -1,0 +1,109 @@
+#include "HelpWindow.h"
+
+#include "RtfReader.h"
+#include "Twips.h"
+
+#include <QDir>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+constexpr double kTextTop = 240;
+constexpr double kButtonWidth = 2000;
+constexpr double kButtonHeight = 375;
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AIUTO"));
+    setModal(true);
+    buildControls();
+    placeOnScreen(Twips::screen());
+    m_save->setVisible(false);
+}
+
+void HelpWindow::buildControls()
+{
+    m_text = new QTextEdit(this);
+    m_text->setObjectName(QStringLiteral("RTB"));
+    m_text->setAcceptRichText(true);
+
+    m_save = new QPushButton(QStringLiteral("Salva eventuali modifiche"), this);
+    m_save->setObjectName(QStringLiteral("Command1"));
+    m_save->setAutoDefault(false);
+
+    m_close = new QPushButton(QStringLiteral("Chiudi"), this);
+    m_close->setObjectName(QStringLiteral("Command2"));
+    m_close->setAutoDefault(false);
+    // Closing only hides the window: it keeps its place for the next opening.
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void HelpWindow::placeOnScreen(const QSizeF &screen)
+{
+    const double X = 0.15 * screen.width();
+    const double Y = 0.15 * screen.height();
+    const double W = 0.7 * screen.width();
+    const double H = 0.7 * screen.height();
+    Twips::place(this, X, Y, W, H);
+
+    // The box is placed from the window's own place and size, which centres it.
+    const double textLeft = X / 2;
+    const double textWidth = W - X;
+    Twips::place(m_text, textLeft, kTextTop, textWidth, H - Y);
+
+    const double buttonTop = 0.9 * H;
+    Twips::place(m_save, textLeft, buttonTop, kButtonWidth, kButtonHeight);
+    Twips::place(m_close, textLeft + textWidth - kButtonWidth, buttonTop, kButtonWidth,
+                 kButtonHeight);
+}
+
+void HelpWindow::setHelpCaption()
+{
+    setWindowTitle(QStringLiteral("< VENDIL >       < P R G >      INFORMAZIONI SU.."));
+}
+
+void HelpWindow::loadHelp(const QString &file, const QStringList &lookedFor)
+{
+    auto *document = new QTextDocument(m_text);
+    document->setDefaultFont(m_text->font());
+    const Esito esito = RtfReader::readFile(file, *document);
+    // The box gets a fresh document: nothing typed at an earlier opening survives, and the
+    // old layout is not recomputed at every insertion while reading.
+    // The box may delete a document it owns itself; one of ours goes here.
+    QPointer<QTextDocument> old = m_text->document();
+    m_text->setDocument(document);
+    if (old && old->parent() == m_text)
+        delete old.data();
+    if (!esito.ok())
+        showUnreadable(lookedFor, esito.errore);
+    m_text->moveCursor(QTextCursor::Start);
+}
+
+void HelpWindow::showUnreadable(const QStringList &lookedFor, const QString &reason)
+{
+    QStringList lines;
+    lines << QStringLiteral("Impossibile leggere la guida del programma.") << QString();
+    lines << (lookedFor.size() > 1 ? QStringLiteral("File cercati:")
+                                   : QStringLiteral("File cercato:"));
+    for (const QString &path : lookedFor)
+        lines << QStringLiteral("    ") + QDir::toNativeSeparators(path);
+    lines << QString() << reason;
+    m_text->setPlainText(lines.join(u'\n'));
+}
+
+void HelpWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // Only the window's own surface: the box and the buttons handle their double-clicks.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        m_discard = true;
+        reject();
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(event);
+}

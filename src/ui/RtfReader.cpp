@@ -1,0 +1,848 @@
+#include "RtfReader.h"
+
+#include "Twips.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+enum class Kw
+{
+    Unknown,
+    Skip,
+    FontTable,
+    ColorTable,
+    Par,
+    Line,
+    Tab,
+    Char,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Font,
+    DefaultFont,
+    Color,
+    Red,
+    Green,
+    Blue,
+    Plain,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    TabStop,
+    CodePage,
+    Charset,
+    Unicode,
+    UnicodeSkip,
+    Binary,
+};
+
+struct Keyword
+{
+    std::string_view name;
+    Kw kind;
+    int value = 0; // the character of Kw::Char, the code page of Kw::Charset
+};
+
+// Sorted by name: looked up by binary search.
+constexpr std::array kKeywords = {
+    Keyword{"aftncn", Kw::Skip},
+    Keyword{"aftnsep", Kw::Skip},
+    Keyword{"aftnsepc", Kw::Skip},
+    Keyword{"annotation", Kw::Skip},
+    Keyword{"ansi", Kw::Charset, 1252},
+    Keyword{"ansicpg", Kw::CodePage},
+    Keyword{"atnauthor", Kw::Skip},
+    Keyword{"atnid", Kw::Skip},
+    Keyword{"author", Kw::Skip},
+    Keyword{"b", Kw::Bold},
+    Keyword{"bin", Kw::Binary},
+    Keyword{"blue", Kw::Blue},
+    Keyword{"bullet", Kw::Char, 0x2022},
+    Keyword{"buptim", Kw::Skip},
+    Keyword{"cell", Kw::Tab},
+    Keyword{"cf", Kw::Color},
+    Keyword{"colorschememapping", Kw::Skip},
+    Keyword{"colortbl", Kw::ColorTable},
+    Keyword{"comment", Kw::Skip},
+    Keyword{"creatim", Kw::Skip},
+    Keyword{"datastore", Kw::Skip},
+    Keyword{"deff", Kw::DefaultFont},
+    Keyword{"doccomm", Kw::Skip},
+    Keyword{"docvar", Kw::Skip},
+    Keyword{"emdash", Kw::Char, 0x2014},
+    Keyword{"emspace", Kw::Char, 0x2003},
+    Keyword{"endash", Kw::Char, 0x2013},
+    Keyword{"enspace", Kw::Char, 0x2002},
+    Keyword{"f", Kw::Font},
+    Keyword{"fi", Kw::FirstIndent},
+    Keyword{"fldinst", Kw::Skip},
+    Keyword{"fonttbl", Kw::FontTable},
+    Keyword{"footer", Kw::Skip},
+    Keyword{"footerf", Kw::Skip},
+    Keyword{"footerl", Kw::Skip},
+    Keyword{"footerr", Kw::Skip},
+    Keyword{"footnote", Kw::Skip},
+    Keyword{"fs", Kw::FontSize},
+    Keyword{"ftncn", Kw::Skip},
+    Keyword{"ftnsep", Kw::Skip},
+    Keyword{"ftnsepc", Kw::Skip},
+    Keyword{"generator", Kw::Skip},
+    Keyword{"green", Kw::Green},
+    Keyword{"header", Kw::Skip},
+    Keyword{"headerf", Kw::Skip},
+    Keyword{"headerl", Kw::Skip},
+    Keyword{"headerr", Kw::Skip},
+    Keyword{"i", Kw::Italic},
+    Keyword{"info", Kw::Skip},
+    Keyword{"keywords", Kw::Skip},
+    Keyword{"latentstyles", Kw::Skip},
+    Keyword{"ldblquote", Kw::Char, 0x201C},
+    Keyword{"li", Kw::LeftIndent},
+    Keyword{"line", Kw::Line},
+    Keyword{"listoverridetable", Kw::Skip},
+    Keyword{"listtable", Kw::Skip},
+    Keyword{"lquote", Kw::Char, 0x2018},
+    Keyword{"mac", Kw::Charset, 10000},
+    Keyword{"nestcell", Kw::Tab},
+    Keyword{"nonshppict", Kw::Skip},
+    Keyword{"object", Kw::Skip},
+    Keyword{"operator", Kw::Skip},
+    Keyword{"page", Kw::Par},
+    Keyword{"par", Kw::Par},
+    Keyword{"pard", Kw::Pard},
+    Keyword{"pc", Kw::Charset, 437},
+    Keyword{"pca", Kw::Charset, 850},
+    Keyword{"pict", Kw::Skip},
+    Keyword{"plain", Kw::Plain},
+    Keyword{"pn", Kw::Skip},
+    Keyword{"printim", Kw::Skip},
+    Keyword{"private", Kw::Skip},
+    Keyword{"qc", Kw::AlignCenter},
+    Keyword{"qj", Kw::AlignJustify},
+    Keyword{"ql", Kw::AlignLeft},
+    Keyword{"qr", Kw::AlignRight},
+    Keyword{"rdblquote", Kw::Char, 0x201D},
+    Keyword{"red", Kw::Red},
+    Keyword{"revtbl", Kw::Skip},
+    Keyword{"revtim", Kw::Skip},
+    Keyword{"ri", Kw::RightIndent},
+    Keyword{"row", Kw::Par},
+    Keyword{"rquote", Kw::Char, 0x2019},
+    Keyword{"rsidtbl", Kw::Skip},
+    Keyword{"rxe", Kw::Skip},
+    Keyword{"sa", Kw::SpaceAfter},
+    Keyword{"sb", Kw::SpaceBefore},
+    Keyword{"sect", Kw::Par},
+    Keyword{"shpinst", Kw::Skip},
+    Keyword{"strike", Kw::Strike},
+    Keyword{"striked", Kw::Strike},
+    Keyword{"stylesheet", Kw::Skip},
+    Keyword{"subject", Kw::Skip},
+    Keyword{"tab", Kw::Tab},
+    Keyword{"tc", Kw::Skip},
+    Keyword{"template", Kw::Skip},
+    Keyword{"themedata", Kw::Skip},
+    Keyword{"title", Kw::Skip},
+    Keyword{"tx", Kw::TabStop},
+    Keyword{"txe", Kw::Skip},
+    Keyword{"u", Kw::Unicode},
+    Keyword{"uc", Kw::UnicodeSkip},
+    Keyword{"ul", Kw::Underline},
+    Keyword{"uld", Kw::Underline},
+    Keyword{"uldash", Kw::Underline},
+    Keyword{"uldashd", Kw::Underline},
+    Keyword{"uldashdd", Kw::Underline},
+    Keyword{"uldb", Kw::Underline},
+    Keyword{"ulhwave", Kw::Underline},
+    Keyword{"ulldash", Kw::Underline},
+    Keyword{"ulnone", Kw::UnderlineNone},
+    Keyword{"ulth", Kw::Underline},
+    Keyword{"ulthd", Kw::Underline},
+    Keyword{"ulthdash", Kw::Underline},
+    Keyword{"ulthdashd", Kw::Underline},
+    Keyword{"ulthdashdd", Kw::Underline},
+    Keyword{"ulthldash", Kw::Underline},
+    Keyword{"ululdbwave", Kw::Underline},
+    Keyword{"ulw", Kw::Underline},
+    Keyword{"ulwave", Kw::Underline},
+    Keyword{"xe", Kw::Skip},
+    Keyword{"xmlnstbl", Kw::Skip},
+};
+
+static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end(),
+                             [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
+
+const Keyword *findKeyword(QByteArrayView word)
+{
+    const std::string_view name(word.data(), size_t(word.size()));
+    const auto it =
+        std::lower_bound(kKeywords.begin(), kKeywords.end(), name,
+                         [](const Keyword &k, std::string_view n) { return k.name < n; });
+    return it != kKeywords.end() && it->name == name ? &*it : nullptr;
+}
+
+// Windows-1252 from 0x80 to 0x9F; the other high bytes are the same as in Latin-1. The five
+// bytes Windows leaves undefined read as the replacement character.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+QChar windows1252(uchar byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return QChar(kWindows1252High[byte - 0x80]);
+    return QChar(byte);
+}
+
+constexpr int kMaxParam = 1000000000;
+constexpr int kMaxTwips = 31680; // 22 inches: wider than any page
+constexpr int kMaxTabStops = 64;
+constexpr int kMaxColors = 4096;
+constexpr int kMaxFontName = 256;
+constexpr int kMaxWordLength = 32; // the longest control word RTF allows
+
+int clampTwips(int value, int low = -kMaxTwips)
+{
+    return std::clamp(value, low, kMaxTwips);
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Characters that would break the document's structure (Qt marks frames and objects with
+// characters of its own) or are plain control codes become the replacement character or go;
+// a surrogate without its partner becomes the replacement character.
+QString cleaned(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else if (QChar::isSurrogate(c) || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC ||
+                   c == 0xFFFE || c == 0xFFFF) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else if (c >= 0x20 || c == u'\t') {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool looksLikeRtf(QByteArrayView data, qsizetype &start)
+{
+    qsizetype i = 0;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < data.size() &&
+           (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+        ++i;
+    start = i;
+    return data.sliced(i).startsWith("{\\rtf");
+}
+
+} // namespace
+
+RtfReader::RtfReader(QTextDocument &document) : m_document(document), m_cursor(&document) {}
+
+Esito RtfReader::read(QByteArrayView data, QTextDocument &document)
+{
+    document.clear();
+    if (data.size() > kMaxBytes)
+        return Esito::rifiuto(QStringLiteral("Il file è troppo grande (più di %1 MB).")
+                                  .arg(kMaxBytes / (1024 * 1024)));
+    qsizetype start = 0;
+    if (data.isEmpty())
+        return Esito::rifiuto(QStringLiteral("Il file è vuoto."));
+    if (!looksLikeRtf(data, start))
+        return Esito::rifiuto(QStringLiteral("Il file non è in formato RTF (testo formattato)."));
+    const bool undo = document.isUndoRedoEnabled();
+    // Building the help is not an edit the user could undo, and the stack would double the
+    // memory.
+    document.setUndoRedoEnabled(false);
+    // Without tab stops of its own a paragraph has one every half inch, as in RTF.
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(Twips::toPixels(720));
+    document.setDefaultTextOption(option);
+    RtfReader reader(document);
+    reader.parse(data.sliced(start));
+    document.setUndoRedoEnabled(undo);
+    return Esito::fatto();
+}
+
+Esito RtfReader::readFile(const QString &path, QTextDocument &document)
+{
+    document.clear();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Esito::rifiuto(QStringLiteral("Il file non esiste."));
+    if (!info.isFile())
+        return Esito::rifiuto(QStringLiteral("Il nome non indica un file."));
+    if (info.size() > kMaxBytes)
+        return Esito::rifiuto(QStringLiteral("Il file è troppo grande (più di %1 MB).")
+                                  .arg(kMaxBytes / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Esito::rifiuto(QStringLiteral("Il file non può essere aperto in lettura."));
+    // Read one byte more than allowed: a file that grew since the check is still refused.
+    const QByteArray data = file.read(kMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return Esito::rifiuto(QStringLiteral("Il file non può essere letto."));
+    return read(data, document);
+}
+
+void RtfReader::parse(QByteArrayView data)
+{
+    m_data = data;
+    m_pos = 0;
+    m_stack.reserve(kMaxDepth);
+    while (m_pos < m_data.size() && !m_finished) {
+        const char c = m_data[m_pos++];
+        switch (c) {
+        case '{':
+            openGroup();
+            break;
+        case '}':
+            closeGroup();
+            break;
+        case '\\':
+            readControl();
+            break;
+        case '\r':
+        case '\n':
+            break;
+        default:
+            if (m_skipDepth == 0)
+                plainByte(uchar(c));
+            break;
+        }
+    }
+    finish();
+}
+
+void RtfReader::openGroup()
+{
+    m_fallbackToSkip = 0;
+    if (m_skipDepth > 0) {
+        ++m_skipDepth;
+        return;
+    }
+    flushBytes();
+    if (m_stack.size() < kMaxDepth)
+        m_stack.append(m_state);
+    else
+        ++m_flatDepth;
+}
+
+void RtfReader::closeGroup()
+{
+    m_fallbackToSkip = 0;
+    if (m_skipDepth > 0 && --m_skipDepth > 0)
+        return;
+    flushBytes();
+    if (m_flatDepth > 0) {
+        --m_flatDepth;
+        return;
+    }
+    if (m_state.destination == Destination::FontTable)
+        commitFont();
+    if (m_stack.isEmpty()) {
+        m_finished = true; // a closing brace too many: the document has ended
+        return;
+    }
+    if (m_stack.size() == 1) {
+        // The document's own group ends: its last paragraph keeps the properties in force.
+        m_finished = true;
+        return;
+    }
+    m_state = m_stack.takeLast();
+}
+
+void RtfReader::readControl()
+{
+    if (m_pos >= m_data.size())
+        return;
+    if (isLetter(m_data[m_pos])) {
+        readControlWord();
+        return;
+    }
+    controlSymbol(m_data[m_pos++]);
+}
+
+void RtfReader::readControlWord()
+{
+    const qsizetype start = m_pos;
+    while (m_pos < m_data.size() && isLetter(m_data[m_pos]))
+        ++m_pos;
+    const QByteArrayView word =
+        m_data.sliced(start, std::min<qsizetype>(m_pos - start, kMaxWordLength + 1));
+    bool negative = false;
+    if (m_pos + 1 < m_data.size() && m_data[m_pos] == '-' && isDigit(m_data[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
+    }
+    bool hasParam = false;
+    qint64 value = 0;
+    while (m_pos < m_data.size() && isDigit(m_data[m_pos])) {
+        hasParam = true;
+        // Extra digits are read and dropped: a number never overflows.
+        value = std::min<qint64>(value * 10 + (m_data[m_pos] - '0'), kMaxParam);
+        ++m_pos;
+    }
+    if (m_pos < m_data.size() && m_data[m_pos] == ' ')
+        ++m_pos;
+    controlWord(word, hasParam, int(negative ? -value : value));
+}
+
+void RtfReader::controlSymbol(char symbol)
+{
+    if (m_skipDepth > 0) {
+        if (symbol == '\'')
+            readHexByte();
+        return;
+    }
+    if (symbol == '\'') {
+        const int byte = readHexByte();
+        if (byte >= 0)
+            encodedByte(uchar(byte));
+        return;
+    }
+    flushBytes();
+    if (symbol == '*') {
+        startSkipping();
+        return;
+    }
+    if (skipsFallback())
+        return;
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        emitChar(QLatin1Char(symbol));
+        break;
+    case '~':
+        emitChar(QChar(0x00A0));
+        break;
+    case '-':
+        emitChar(QChar(0x00AD));
+        break;
+    case '_':
+        emitChar(QChar(0x2011));
+        break;
+    case '\t':
+        emitChar(u'\t');
+        break;
+    case '\r':
+    case '\n':
+        paragraph();
+        break;
+    default:
+        break;
+    }
+}
+
+int RtfReader::readHexByte()
+{
+    int value = 0;
+    int digits = 0;
+    while (digits < 2 && m_pos < m_data.size()) {
+        const int digit = hexValue(m_data[m_pos]);
+        if (digit < 0)
+            break;
+        value = value * 16 + digit;
+        ++digits;
+        ++m_pos;
+    }
+    return digits > 0 ? value : -1;
+}
+
+void RtfReader::controlWord(QByteArrayView word, bool hasParam, int param)
+{
+    const Keyword *keyword = word.size() <= kMaxWordLength ? findKeyword(word) : nullptr;
+    const Kw kind = keyword ? keyword->kind : Kw::Unknown;
+    if (kind == Kw::Binary) {
+        skipBinary(hasParam ? param : 0);
+        return;
+    }
+    if (m_skipDepth > 0)
+        return;
+    if (kind != Kw::Unicode)
+        flushBytes();
+    if (skipsFallback())
+        return;
+    const bool on = !hasParam || param != 0;
+    CharState &chars = m_state.chars;
+    ParaState &para = m_state.para;
+    switch (kind) {
+    case Kw::Unknown:
+    case Kw::Binary:
+        break;
+    case Kw::Skip:
+        startSkipping();
+        break;
+    case Kw::FontTable:
+    case Kw::ColorTable:
+        // A table needs a group of its own to end in; beyond the depth bound there is none.
+        if (m_flatDepth > 0)
+            startSkipping();
+        else
+            m_state.destination =
+                kind == Kw::FontTable ? Destination::FontTable : Destination::ColorTable;
+        break;
+    case Kw::Par:
+        paragraph();
+        break;
+    case Kw::Line:
+        emitChar(QChar(QChar::LineSeparator));
+        break;
+    case Kw::Tab:
+        emitChar(u'\t');
+        break;
+    case Kw::Char:
+        emitChar(QChar(char16_t(keyword->value)));
+        break;
+    case Kw::Bold:
+        chars.bold = on;
+        break;
+    case Kw::Italic:
+        chars.italic = on;
+        break;
+    case Kw::Underline:
+        chars.underline = on;
+        break;
+    case Kw::UnderlineNone:
+        chars.underline = false;
+        break;
+    case Kw::Strike:
+        chars.strike = on;
+        break;
+    case Kw::FontSize:
+        if (hasParam && param > 0)
+            chars.halfPoints = std::clamp(param, 2, 3276);
+        break;
+    case Kw::Font:
+        if (m_state.destination == Destination::FontTable) {
+            commitFont();
+            m_fontNumber = param;
+        } else {
+            chars.font = param;
+        }
+        break;
+    case Kw::DefaultFont:
+        m_defaultFont = param;
+        chars.font = param;
+        break;
+    case Kw::Color:
+        chars.color = param;
+        break;
+    case Kw::Red:
+        m_red = std::clamp(param, 0, 255);
+        m_colorGiven = true;
+        break;
+    case Kw::Green:
+        m_green = std::clamp(param, 0, 255);
+        m_colorGiven = true;
+        break;
+    case Kw::Blue:
+        m_blue = std::clamp(param, 0, 255);
+        m_colorGiven = true;
+        break;
+    case Kw::Plain:
+        chars = CharState{};
+        chars.font = m_defaultFont;
+        break;
+    case Kw::Pard:
+        para = ParaState{};
+        break;
+    case Kw::AlignLeft:
+        para.alignment = Qt::AlignLeft;
+        break;
+    case Kw::AlignCenter:
+        para.alignment = Qt::AlignHCenter;
+        break;
+    case Kw::AlignRight:
+        para.alignment = Qt::AlignRight;
+        break;
+    case Kw::AlignJustify:
+        para.alignment = Qt::AlignJustify;
+        break;
+    case Kw::LeftIndent:
+        para.leftIndent = clampTwips(param);
+        break;
+    case Kw::RightIndent:
+        para.rightIndent = clampTwips(param);
+        break;
+    case Kw::FirstIndent:
+        para.firstIndent = clampTwips(param);
+        break;
+    case Kw::SpaceBefore:
+        para.spaceBefore = clampTwips(param, 0);
+        break;
+    case Kw::SpaceAfter:
+        para.spaceAfter = clampTwips(param, 0);
+        break;
+    case Kw::TabStop:
+        if (para.tabStops.size() < kMaxTabStops)
+            para.tabStops.append(clampTwips(param, 0));
+        break;
+    case Kw::CodePage:
+        setCodePage(param);
+        break;
+    case Kw::Charset:
+        setCodePage(keyword->value);
+        break;
+    case Kw::Unicode: {
+        flushBytes();
+        // \u takes a signed 16-bit number: negative values stand for code units above 32767.
+        const int unit = param < 0 ? param + 65536 : param;
+        emitChar(unit >= 0 && unit <= 0xFFFF ? QChar(char16_t(unit))
+                                             : QChar(QChar::ReplacementCharacter));
+        m_fallbackToSkip = m_state.unicodeSkip;
+        break;
+    }
+    case Kw::UnicodeSkip:
+        m_state.unicodeSkip = std::clamp(param, 0, 255);
+        break;
+    }
+}
+
+void RtfReader::startSkipping()
+{
+    if (m_skipDepth == 0)
+        m_skipDepth = 1;
+}
+
+void RtfReader::skipBinary(int count)
+{
+    if (count > 0)
+        m_pos = std::min<qsizetype>(m_data.size(), m_pos + count);
+}
+
+// After \uN the next characters are the fallback for readers without Unicode: skip them.
+bool RtfReader::skipsFallback()
+{
+    if (m_fallbackToSkip <= 0)
+        return false;
+    --m_fallbackToSkip;
+    return true;
+}
+
+void RtfReader::plainByte(uchar byte)
+{
+    if (byte >= 0x80) {
+        encodedByte(byte);
+        return;
+    }
+    flushBytes();
+    if (skipsFallback())
+        return;
+    switch (m_state.destination) {
+    case Destination::Text:
+        if (byte >= 0x20 || byte == '\t')
+            emitChar(QLatin1Char(char(byte)));
+        break;
+    case Destination::FontTable:
+        if (byte == ';')
+            commitFont();
+        else if (byte >= 0x20 && m_fontName.size() < kMaxFontName)
+            m_fontName += QLatin1Char(char(byte));
+        break;
+    case Destination::ColorTable:
+        if (byte == ';')
+            commitColor();
+        break;
+    }
+}
+
+void RtfReader::encodedByte(uchar byte)
+{
+    if (skipsFallback())
+        return;
+    if (m_windows1252) {
+        emitChar(windows1252(byte));
+        return;
+    }
+    // Multi-byte code pages: the bytes of one character come as consecutive escapes.
+    m_pendingBytes.append(char(byte));
+    if (m_pendingBytes.size() >= 1024)
+        flushBytes();
+}
+
+void RtfReader::flushBytes()
+{
+    if (m_pendingBytes.isEmpty())
+        return;
+    const QString text = m_decoder->decode(m_pendingBytes);
+    m_pendingBytes.clear();
+    emitText(text);
+}
+
+void RtfReader::emitChar(QChar c)
+{
+    switch (m_state.destination) {
+    case Destination::Text:
+        if (m_run.isEmpty()) {
+            m_runChars = m_state.chars;
+        } else if (m_runChars != m_state.chars) {
+            flushRun();
+            m_runChars = m_state.chars;
+        }
+        m_run += c;
+        break;
+    case Destination::FontTable:
+        if (c == u';')
+            commitFont();
+        else if (m_fontName.size() < kMaxFontName)
+            m_fontName += c;
+        break;
+    case Destination::ColorTable:
+        break;
+    }
+}
+
+void RtfReader::emitText(const QString &text)
+{
+    for (QChar c : text)
+        emitChar(c);
+}
+
+void RtfReader::paragraph()
+{
+    if (m_state.destination != Destination::Text)
+        return;
+    flushRun();
+    m_cursor.setBlockFormat(blockFormat(m_state.para));
+    m_cursor.insertBlock(QTextBlockFormat(), charFormat(m_state.chars));
+}
+
+void RtfReader::flushRun()
+{
+    if (m_run.isEmpty())
+        return;
+    m_cursor.insertText(cleaned(m_run), charFormat(m_runChars));
+    m_run.clear();
+}
+
+void RtfReader::finish()
+{
+    flushBytes();
+    flushRun();
+    m_cursor.setBlockFormat(blockFormat(m_state.para));
+}
+
+void RtfReader::setCodePage(int codePage)
+{
+    m_windows1252 = true;
+    m_decoder.reset();
+    if (codePage == 1252 || codePage <= 0)
+        return;
+    QStringDecoder decoder;
+    if (codePage == 65001)
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QByteArray("windows-" + QByteArray::number(codePage)).constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QByteArray("cp" + QByteArray::number(codePage)).constData());
+    if (codePage == 10000 && !decoder.isValid())
+        decoder = QStringDecoder("macintosh");
+    // A code page this system does not know is read as Windows-1252, the usual one.
+    if (decoder.isValid()) {
+        m_decoder.emplace(std::move(decoder));
+        m_windows1252 = false;
+    }
+}
+
+void RtfReader::commitFont()
+{
+    const QString name = m_fontName.trimmed();
+    if (!name.isEmpty())
+        m_fonts.insert(m_fontNumber, name);
+    m_fontName.clear();
+}
+
+void RtfReader::commitColor()
+{
+    if (m_colors.size() < kMaxColors)
+        m_colors.append(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+    m_red = m_green = m_blue = 0;
+    m_colorGiven = false;
+}
+
+QTextCharFormat RtfReader::charFormat(const CharState &chars) const
+{
+    QTextCharFormat format;
+    format.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(chars.italic);
+    format.setFontUnderline(chars.underline);
+    format.setFontStrikeOut(chars.strike);
+    format.setFontPointSize(chars.halfPoints / 2.0);
+    const auto font = m_fonts.constFind(chars.font);
+    if (font != m_fonts.constEnd())
+        format.setFontFamilies({*font});
+    if (chars.color >= 0 && chars.color < m_colors.size() && m_colors[chars.color].isValid())
+        format.setForeground(m_colors[chars.color]);
+    return format;
+}
+
+QTextBlockFormat RtfReader::blockFormat(const ParaState &para)
+{
+    QTextBlockFormat format;
+    format.setAlignment(para.alignment);
+    format.setLeftMargin(Twips::toPixels(para.leftIndent));
+    format.setRightMargin(Twips::toPixels(para.rightIndent));
+    format.setTextIndent(Twips::toPixels(para.firstIndent));
+    format.setTopMargin(Twips::toPixels(para.spaceBefore));
+    format.setBottomMargin(Twips::toPixels(para.spaceAfter));
+    if (!para.tabStops.isEmpty()) {
+        // RTF measures tab stops from the margin, Qt from where the line starts: the first
+        // line's start is where a list puts its bullet before the tab.
+        const int lineStart = para.leftIndent + para.firstIndent;
+        QList<QTextOption::Tab> tabs;
+        for (int stop : para.tabStops) {
+            if (stop > lineStart)
+                tabs.append(
+                    QTextOption::Tab(Twips::toPixels(stop - lineStart), QTextOption::LeftTab));
+        }
+        format.setTabPositions(tabs);
+    }
+    return format;
+}
