@@ -1,6 +1,7 @@
 #include "HelpLauncher.h"
 
 #include "HelpWindow.h"
+#include "RuntimeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +9,7 @@
 #include <QWindow>
 
 HelpLauncher::HelpLauncher(QObject *parent)
-    : HelpLauncher(QStringLiteral(PROVASTA_SHARE_DIR), parent)
+    : HelpLauncher(QString(), parent)
 {
 }
 
@@ -51,8 +52,13 @@ HelpWindow *HelpLauncher::prepare()
     m_helpPath = helpPathIn(QDir::currentPath());
     QStringList lookedFor{m_helpPath};
     QString file = m_helpPath;
-    if (!QFileInfo::exists(file) && !m_shareDir.isEmpty()) {
-        const QString installed = helpPathIn(m_shareDir);
+    // Without a help file of its own the current directory gives way to the installed one.
+    const QStringList installedFolders =
+        m_shareDir.isEmpty() ? RuntimeFiles::searchFolders().mid(1) : QStringList{m_shareDir};
+    for (const QString &folder : installedFolders) {
+        if (QFileInfo::exists(file))
+            break;
+        const QString installed = helpPathIn(folder);
         lookedFor << installed;
         if (QFileInfo::exists(installed))
             file = installed;
