@@ -15,7 +15,6 @@ class HelpLauncher : public QObject
 public:
     // The help is looked for in the current directory, then in the installed share folder.
     explicit HelpLauncher(QObject *parent = nullptr);
-    // The same with another fallback folder (empty: none).
     // shareDir: the folder to fall back on; empty means the installed share folders.
     HelpLauncher(const QString &shareDir, QObject *parent);
     ~HelpLauncher() override;
