@@ -36,9 +36,7 @@ bool markedReadOnly(const QFileInfo &info)
 {
     // The permission bits count even for a user the system would let write anyway (root):
     // a file the user marked read-only is never written.
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                           QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return !info.isWritable() || !(info.permissions() & writeBits);
+    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -208,8 +206,9 @@ ArchiveProblem ArchiveFile::open()
 ArchiveProblem ArchiveFile::checkTable()
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                 "name = :table COLLATE NOCASE"));
+    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                      "name = :table COLLATE NOCASE")))
+        return problemFrom(query.lastError());
     query.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
     if (!query.exec())
         return problemFrom(query.lastError());
@@ -217,7 +216,8 @@ ArchiveProblem ArchiveFile::checkTable()
         return problem(ArchiveProblem::NoTable);
 
     QSqlQuery columns(m_db);
-    columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table)"));
+    if (!columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table)")))
+        return problemFrom(columns.lastError());
     columns.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
     if (!columns.exec())
         return problemFrom(columns.lastError());
@@ -271,14 +271,15 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
                 marks << QStringLiteral("?");
                 values << storedValue(text);
             }
-            if (columns.isEmpty())
-                query.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                                  .arg(quoted(ArchiveColumns::tableName())));
-            else
-                query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoted(ArchiveColumns::tableName()),
-                                       columns.join(QStringLiteral(", ")),
-                                       marks.join(QStringLiteral(", "))));
+            const QString statement = columns.isEmpty()
+                                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                                .arg(quoted(ArchiveColumns::tableName()))
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(quoted(ArchiveColumns::tableName()),
+                                                     columns.join(QStringLiteral(", ")),
+                                                     marks.join(QStringLiteral(", ")));
+            if (!query.prepare(statement))
+                return query.lastError();
             for (const QVariant &v : values)
                 query.addBindValue(v);
             if (!query.exec())

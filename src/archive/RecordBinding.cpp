@@ -308,7 +308,8 @@ bool RecordBinding::insertNew()
                  columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(statement);
+        if (!query.prepare(statement))
+            return query.lastError();
         for (const QVariant &v : values)
             query.addBindValue(v);
         return query.exec() ? QSqlError() : query.lastError();
@@ -351,7 +352,8 @@ bool RecordBinding::updateExisting()
     bool gone = false;
     const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(statement);
+        if (!query.prepare(statement))
+            return query.lastError();
         for (const QVariant &v : values)
             query.addBindValue(v);
         if (!query.exec())
@@ -391,7 +393,10 @@ bool RecordBinding::load(int index)
     while (index >= 0 && index < m_counters.size()) {
         QSqlQuery query(m_file->database());
         query.setForwardOnly(true);
-        query.prepare(statement);
+        if (!query.prepare(statement)) {
+            raiseError(m_file->problemFrom(query.lastError()));
+            return false;
+        }
         query.addBindValue(m_counters.at(index));
         if (!query.exec()) {
             raiseError(m_file->problemFrom(query.lastError()));
@@ -494,7 +499,8 @@ qint64 RecordBinding::reserveCounter()
         const bool hasSequence = query.next();
         qint64 seq = 0;
         if (hasSequence) {
-            query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+            if (!query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?")))
+                return query.lastError();
             query.addBindValue(table);
             if (!query.exec())
                 return query.lastError();
@@ -508,13 +514,16 @@ qint64 RecordBinding::reserveCounter()
         next = std::max({seq, highest, m_lastReserved}) + 1;
         if (!hasSequence)
             return QSqlError(); // a table made without AUTOINCREMENT: the highest one decides
-        query.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"));
+        if (!query.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?")))
+            return query.lastError();
         query.addBindValue(next);
         query.addBindValue(table);
         if (!query.exec())
             return query.lastError();
         if (query.numRowsAffected() == 0) {
-            query.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+            if (!query.prepare(
+                    QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)")))
+                return query.lastError();
             query.addBindValue(table);
             query.addBindValue(next);
             if (!query.exec())
@@ -573,9 +582,10 @@ bool RecordBinding::remove()
     const qint64 counter = m_counters.at(m_index);
     const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                          .arg(ArchiveFile::quoted(ArchiveColumns::tableName()),
-                               ArchiveFile::quoted(counterColumn())));
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                               .arg(ArchiveFile::quoted(ArchiveColumns::tableName()),
+                                    ArchiveFile::quoted(counterColumn()))))
+            return query.lastError();
         query.addBindValue(counter);
         return query.exec() ? QSqlError() : query.lastError();
     });
