@@ -259,6 +259,7 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
 {
     return write([&records](QSqlDatabase &db) {
         QSqlQuery query(db);
+        QString prepared;
         for (const Record &record : records) {
             QStringList columns;
             QStringList marks;
@@ -278,8 +279,12 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
                                                 .arg(quoted(ArchiveColumns::tableName()),
                                                      columns.join(QStringLiteral(", ")),
                                                      marks.join(QStringLiteral(", ")));
-            if (!query.prepare(statement))
-                return query.lastError();
+            // Records of the same shape share one prepared statement.
+            if (statement != prepared) {
+                if (!query.prepare(statement))
+                    return query.lastError();
+                prepared = statement;
+            }
             for (const QVariant &v : values)
                 query.addBindValue(v);
             if (!query.exec())
