@@ -118,10 +118,13 @@ std::optional<double> readNumber(QStringView text)
     const QByteArray s = compact(text);
     if (s.size() >= 2 && s[0] == '&') {
         const char kind = char(std::toupper(static_cast<unsigned char>(s[1])));
-        if (kind == 'H')
-            return readRadix(s, 2, 16);
-        if (kind == 'O')
-            return readRadix(s, 2, 8);
+        if (kind == 'H' || kind == 'O') {
+            // Enough digits overflow a real as surely as a decimal exponent does.
+            const double value = readRadix(s, 2, kind == 'H' ? 16 : 8);
+            if (!std::isfinite(value))
+                return std::nullopt;
+            return value;
+        }
     }
     const QByteArray prefix = decimalPrefix(s);
     if (prefix.isEmpty())

@@ -70,6 +70,9 @@ void TestNumeri::tolerantReadingOverflowIsReported()
     QVERIFY(!readNumber(u"1E999").has_value());
     QVERIFY(!readNumber(u"-1D400").has_value());
     QVERIFY(readNumber(QString(5000, QLatin1Char('9'))) == std::nullopt);
+    QVERIFY(!readNumber(QStringLiteral("&H") + QString(300, QLatin1Char('F'))).has_value());
+    QVERIFY(!readNumber(QStringLiteral("&O") + QString(400, QLatin1Char('7'))).has_value());
+    QVERIFY(readNumber(QStringLiteral("&H") + QString(200, QLatin1Char('F'))).has_value());
 }
 
 void TestNumeri::wholeNumber_data()
