@@ -82,9 +82,18 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
     for (int gruppo = 0; gruppo < 4; ++gruppo)
         if (!stato.fatto(gruppo))
             return;
+    const QString prima = QStringLiteral("PRIMA BISOGNA CHIAMARE L'ARCHIVIO");
     ArchiveWindow *window = archiveWindow();
-    if (!window || !window->binding()->isOpen() || !window->addRecord()) {
-        dialogs.message(parent, QStringLiteral("PRIMA BISOGNA CHIAMARE L'ARCHIVIO"));
+    if (!window || !window->binding()->isOpen()) {
+        // A window without an archive holds nothing: it goes, so that the next "APRI ARCHIVIO"
+        // opens the file chosen then instead of showing this empty one.
+        if (window)
+            window->unload();
+        dialogs.message(parent, prima);
+        return;
+    }
+    if (!window->addRecord()) {
+        dialogs.message(parent, prima);
         return;
     }
     for (const auto &[box, text] : testiArchivio(stato.lavoro())) {
