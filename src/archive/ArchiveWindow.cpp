@@ -291,8 +291,10 @@ QString ArchiveWindow::fieldText(int box) const
 
 void ArchiveWindow::setFieldText(int box, const QString &text)
 {
-    if (QLineEdit *edit = m_boxes.value(box))
+    if (QLineEdit *edit = m_boxes.value(box)) {
         edit->setText(text);
+        edit->setCursorPosition(0); // a long text shows its beginning
+    }
 }
 
 QString ArchiveWindow::descriptionText() const
