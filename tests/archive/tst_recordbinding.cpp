@@ -1,0 +1,336 @@
+#include "ArchiveTestFiles.h"
+#include "archive/RecordBinding.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using archivetest::Peek;
+using archivetest::record;
+
+// A binding with the boxes of three columns, as the archive window binds them.
+class Fixture
+{
+public:
+    explicit Fixture(const QString &file)
+    {
+        for (const QString &name : {QStringLiteral("Proprietario"), QStringLiteral("Provincia"),
+                                    QStringLiteral("contatore")}) {
+            auto *box = new QLineEdit(&parent);
+            boxes.insert(name, box);
+            binding.bindBox(box, *ArchiveColumns::byName(name));
+        }
+        binding.setDatabaseName(file);
+        binding.setBusyTimeout(50);
+        QObject::connect(&binding, &RecordBinding::errorOccurred,
+                         [this](int, const QString &text, bool *handled) {
+                             errors << text;
+                             *handled = true;
+                         });
+    }
+    QString text(const QString &name) const { return boxes.value(name)->text(); }
+    void setText(const QString &name, const QString &t) { boxes.value(name)->setText(t); }
+
+    QWidget parent;
+    RecordBinding binding{nullptr, &parent};
+    QHash<QString, QLineEdit *> boxes;
+    QStringList errors;
+};
+
+class TestRecordBinding : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void settings();
+    void counterReservedInTheFileOnAdd();
+    void twoProgramsNeverShareACounter();
+    void leavingWritesEditsOnly();
+    void validateMayDropTheEdits();
+    void untouchedColumnsKeepTheirValue();
+    void pendingRecordWrittenOnClose();
+    void failedCloseKeepsTheRecord();
+    void recordRemovedByAnotherProgram();
+    void positionsAndEvents();
+    void deletingAPendingRecordWritesNothing();
+    void toolCreatesArchives();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString threeRecords();
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRecordBinding::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+QString TestRecordBinding::threeRecords()
+{
+    const QString file = path(QStringLiteral("tre.mdb"));
+    const QString error = archivetest::makeArchive(file, {record(QStringLiteral("Primo")),
+                                                          record(QStringLiteral("Secondo")),
+                                                          record(QStringLiteral("Terzo"))});
+    if (!error.isEmpty())
+        qWarning() << error;
+    return file;
+}
+
+void TestRecordBinding::settings()
+{
+    Fixture f{QString()};
+    QCOMPARE(f.binding.recordSource(), QStringLiteral("Provasta"));
+    QCOMPARE(f.binding.objectName(), QStringLiteral("Data1"));
+    QVERIFY(f.boxes.value(QStringLiteral("contatore"))->isReadOnly());
+    QCOMPARE(f.boxes.value(QStringLiteral("Proprietario"))->maxLength(), 25);
+    // No file chosen: no records, nothing to tell.
+    QVERIFY(!f.binding.open());
+    QVERIFY(f.errors.isEmpty());
+    QCOMPARE(f.binding.absolutePosition(), -1);
+    QVERIFY(!f.binding.addNew());
+}
+
+void TestRecordBinding::counterReservedInTheFileOnAdd()
+{
+    const QString file = threeRecords();
+    Peek peek(file);
+    QVERIFY(peek.exec(QStringLiteral("DELETE FROM Provasta WHERE contatore = 3")));
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.addNew());
+    // A number once given is not given again, as a counter column does.
+    QCOMPARE(f.text(QStringLiteral("contatore")), QStringLiteral("4"));
+    QCOMPARE(f.binding.currentCounter(), 4);
+    QVERIFY(f.binding.isNewRecord());
+    {
+        QSqlQuery q(peek.db());
+        QVERIFY(q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Provasta'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toLongLong(), 4);
+    }
+    QCOMPARE(peek.counters(), (QList<qint64>{1, 2})); // reserved, not yet written
+    f.setText(QStringLiteral("Proprietario"), QStringLiteral("Quarto"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(peek.counters(), (QList<qint64>{1, 2, 4}));
+    QCOMPARE(peek.value(4, QStringLiteral("Proprietario")).toString(), QStringLiteral("Quarto"));
+    QCOMPARE(f.binding.absolutePosition(), 2);
+}
+
+void TestRecordBinding::twoProgramsNeverShareACounter()
+{
+    const QString file = threeRecords();
+    Fixture a(file);
+    Fixture b(file);
+    QVERIFY(a.binding.open());
+    QVERIFY(b.binding.open());
+    QVERIFY(a.binding.addNew());
+    QVERIFY(b.binding.addNew());
+    QCOMPARE(a.binding.currentCounter(), 4);
+    QCOMPARE(b.binding.currentCounter(), 5);
+    QVERIFY(b.binding.update());
+    QVERIFY(a.binding.update());
+    QCOMPARE(Peek(file).counters(), (QList<qint64>{1, 2, 3, 4, 5}));
+}
+
+void TestRecordBinding::leavingWritesEditsOnly()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    const QByteArray untouched = archivetest::bytes(file);
+    QVERIFY(f.binding.moveNext());
+    QVERIFY(f.binding.moveLast());
+    QVERIFY(f.binding.moveFirst());
+    QCOMPARE(archivetest::bytes(file), untouched); // browsing writes nothing
+
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("PR"));
+    QVERIFY(f.binding.isEdited());
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), QStringLiteral("Secondo"));
+    QCOMPARE(Peek(file).value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("PR"));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestRecordBinding::validateMayDropTheEdits()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QList<RecordBinding::Action> actions;
+    QObject::connect(&f.binding, &RecordBinding::validating,
+                     [&actions](RecordBinding::Action action, bool *save) {
+                         actions << action;
+                         *save = false;
+                     });
+    QVERIFY(f.binding.open());
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("PR"));
+    QVERIFY(f.binding.moveNext());
+    QVERIFY(f.binding.refresh());
+    QVERIFY(Peek(file).value(1, QStringLiteral("Provincia")).isNull());
+    QCOMPARE(actions, (QList<RecordBinding::Action>{RecordBinding::Action::Move,
+                                                    RecordBinding::Action::Refresh}));
+    // Update writes without asking.
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("PC"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(Peek(file).value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("PC"));
+}
+
+void TestRecordBinding::untouchedColumnsKeepTheirValue()
+{
+    const QString file = path(QStringLiteral("misto.mdb"));
+    QVERIFY(archivetest::makeArchive(file, {record(QStringLiteral("Primo"))}).isEmpty());
+    Peek peek(file);
+    // A value another program wrote as an empty text, and one with no value at all.
+    QVERIFY(peek.exec(QStringLiteral("UPDATE Provasta SET Provincia = '', Comune = 'X'")));
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QCOMPARE(f.text(QStringLiteral("Provincia")), QString());
+    f.setText(QStringLiteral("Proprietario"), QStringLiteral("Cambiato"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(), QStringLiteral("Cambiato"));
+    const QVariant provincia = peek.value(1, QStringLiteral("Provincia"));
+    QVERIFY(!provincia.isNull());
+    QCOMPARE(provincia.toString(), QString());
+    QCOMPARE(peek.value(1, QStringLiteral("Comune")).toString(), QStringLiteral("X"));
+    QVERIFY(peek.value(1, QStringLiteral("DataNomina")).isNull());
+}
+
+void TestRecordBinding::pendingRecordWrittenOnClose()
+{
+    const QString file = threeRecords();
+    {
+        Fixture f(file);
+        QVERIFY(f.binding.open());
+        f.setText(QStringLiteral("Provincia"), QStringLiteral("RE"));
+        QVERIFY(f.binding.addNew()); // leaving record 1 writes its edit
+        f.setText(QStringLiteral("Proprietario"), QStringLiteral("In sospeso"));
+        QVERIFY(f.binding.close());
+        QVERIFY(!f.binding.isOpen());
+    }
+    Peek peek(file);
+    QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("RE"));
+    QCOMPARE(peek.value(4, QStringLiteral("Proprietario")).toString(),
+             QStringLiteral("In sospeso"));
+}
+
+void TestRecordBinding::failedCloseKeepsTheRecord()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.addNew());
+    f.setText(QStringLiteral("Proprietario"), QStringLiteral("Atteso"));
+    Peek other(file);
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(!f.binding.close());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors[0].contains(QStringLiteral("bloccato")));
+    QVERIFY(f.binding.isOpen());
+    QVERIFY(f.binding.isNewRecord());
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), QStringLiteral("Atteso"));
+    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QVERIFY(f.binding.close());
+    QCOMPARE(Peek(file).value(4, QStringLiteral("Proprietario")).toString(),
+             QStringLiteral("Atteso"));
+}
+
+void TestRecordBinding::recordRemovedByAnotherProgram()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    Peek peek(file);
+    QVERIFY(peek.exec(QStringLiteral("DELETE FROM Provasta WHERE contatore IN (1, 2)")));
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("FE"));
+    QVERIFY(!f.binding.update());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors[0].contains(QStringLiteral("record numero 1 non si trova più")));
+    // The window is not held on it: the next move goes on, past the other vanished record.
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), QStringLiteral("Terzo"));
+    QCOMPARE(f.binding.absolutePosition(), 0);
+    QCOMPARE(f.binding.recordCount(), 1);
+}
+
+void TestRecordBinding::positionsAndEvents()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QSignalSpy repositioned(&f.binding, &RecordBinding::repositioned);
+    QVERIFY(f.binding.open());
+    QCOMPARE(repositioned.count(), 1);
+    QCOMPARE(f.binding.absolutePosition(), 0);
+    QVERIFY(f.binding.moveLast());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QVERIFY(!f.binding.moveNext());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QCOMPARE(repositioned.count(), 2);
+    QVERIFY(f.binding.remove());
+    QCOMPARE(f.binding.absolutePosition(), -1);
+    QVERIFY(!f.binding.hasCurrent());
+    QCOMPARE(f.text(QStringLiteral("contatore")), QString());
+    QVERIFY(!f.binding.moveNext());
+    QVERIFY(f.binding.movePrevious());
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), QStringLiteral("Secondo"));
+    QVERIFY(f.binding.addNew());
+    QCOMPARE(f.binding.absolutePosition(), 2); // after the last one
+}
+
+void TestRecordBinding::deletingAPendingRecordWritesNothing()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.addNew());
+    f.setText(QStringLiteral("Proprietario"), QStringLiteral("Mai scritto"));
+    QVERIFY(f.binding.remove());
+    QVERIFY(f.binding.close());
+    QCOMPARE(Peek(file).counters(), (QList<qint64>{1, 2, 3}));
+}
+
+void TestRecordBinding::toolCreatesArchives()
+{
+    const QString tool = QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+    auto run = [&tool](const QStringList &args, QString *out = nullptr) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(30000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out;
+    QCOMPARE(run({QStringLiteral("--help")}, &out), 0);
+    QVERIFY(out.contains(QStringLiteral("Uso: provasta-archivio")));
+    QVERIFY(out.contains(QStringLiteral("nuovo FILE")));
+    QCOMPARE(run({QStringLiteral("cancella"), QStringLiteral("x.mdb")}, &out), 2);
+    QVERIFY(out.contains(QStringLiteral("Comando non valido")));
+
+    const QString empty = path(QStringLiteral("vuoto.mdb"));
+    QCOMPARE(run({QStringLiteral("nuovo"), empty}), 0);
+    Fixture f(empty);
+    QVERIFY(f.binding.open());
+    QCOMPARE(f.binding.recordCount(), 0);
+    QVERIFY(f.binding.close());
+
+    // An existing file is never overwritten.
+    const QByteArray before = archivetest::bytes(empty);
+    QCOMPARE(run({QStringLiteral("esempio"), empty}, &out), 1);
+    QVERIFY(out.contains(QStringLiteral("esiste già")));
+    QCOMPARE(archivetest::bytes(empty), before);
+
+    const QString example = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(run({QStringLiteral("esempio"), example}), 0);
+    Peek peek(example);
+    QCOMPARE(peek.counters(), (QList<qint64>{1, 2}));
+    QCOMPARE(peek.value(1, QStringLiteral("luce")).toString(), QStringLiteral(" 500"));
+    QCOMPARE(peek.value(1, QStringLiteral("frecciamax")).toString(), QStringLiteral(" 2,35"));
+}
+
+QTEST_MAIN(TestRecordBinding)
+#include "tst_recordbinding.moc"
