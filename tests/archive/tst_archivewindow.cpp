@@ -467,7 +467,9 @@ void TestArchiveWindow::surfaceClickTogglesGrid()
     QLabel *caption = w.findChild<QLabel *>(QStringLiteral("lblLabels(54)"));
     QTest::mouseClick(caption, Qt::LeftButton);
     QVERIFY(!grid->isHidden());
-    const QPoint below(Twips::toPixels(6000), Twips::fromPixels(0) + w.height() - 40);
+    // Below the grid and above the navigation bar, in the gap after the second column's boxes.
+    const double W = Twips::fromPixels(w.width()), H = Twips::fromPixels(w.height());
+    const QPoint below(Twips::toPixels(W / 3 + 1200 + 1935 + 60), Twips::toPixels(0.9 * H + 90));
     QCOMPARE(w.childAt(below), nullptr);
     QTest::mouseClick(&w, Qt::LeftButton, {}, below);
     QVERIFY(grid->isHidden());

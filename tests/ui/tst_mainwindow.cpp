@@ -229,7 +229,8 @@ void TestMainWindow::openArchiveCancelledThenPressedAgain()
     QCOMPARE(QDir::currentPath(), m_startDir);
 
     m_dialogs->fileAnswers.enqueue(file);
-    click(QStringLiteral("cmdarchivio"));
+    const QString opened = ModalDriver::run([this] { click(QStringLiteral("cmdarchivio")); });
+    QVERIFY2(opened.startsWith(QStringLiteral("frmarchprovasta|")), qPrintable(opened));
     QCOMPARE(m_dialogs->fileCalls.size(), 2);
     QCOMPARE(m_stato->archivioScelto(), file);
     QCOMPARE(QDir::currentPath(), QDir(dir.path()).canonicalPath());
