@@ -88,6 +88,16 @@ QString ArchiveFile::createTableStatement()
            QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+QString ArchiveFile::createCounterIndexStatement()
+{
+    // The counters alone, a few bytes each: reading the ordered list of them need not read
+    // every record of the table.
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(quoted(ArchiveColumns::tableName() + QStringLiteral("Contatore")),
+             quoted(ArchiveColumns::tableName()),
+             quoted(ArchiveColumns::byBox(ArchiveColumns::counterBox)->name));
+}
+
 ArchiveProblem ArchiveFile::problem(ArchiveProblem::Kind kind, const QString &detail) const
 {
     const QString file = QDir::toNativeSeparators(m_path);
@@ -332,7 +342,11 @@ Esito ArchiveFile::create(const QString &path)
         if (p.ok())
             p = archive.write([](QSqlDatabase &db) {
                 QSqlQuery query(db);
-                return query.exec(createTableStatement()) ? QSqlError() : query.lastError();
+                for (const QString &statement :
+                     {createTableStatement(), createCounterIndexStatement()})
+                    if (!query.exec(statement))
+                        return query.lastError();
+                return QSqlError();
             });
         error = p.text;
     }

@@ -80,6 +80,8 @@ public:
     static QString quoted(const QString &name);
     // The statement that creates the table with every column of the column table.
     static QString createTableStatement();
+    // The index of the counters a new archive gets with its table.
+    static QString createCounterIndexStatement();
     // A new, empty archive; refuses a file that already exists.
     static Esito create(const QString &path);
 

@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,24 @@ QString counterColumn()
         if (c.form == ArchiveColumn::Form::Counter)
             return c.name;
     return QString();
+}
+
+// The counters of a comma-separated list; nothing when one is not a whole number.
+std::optional<QList<qint64>> parseCounters(QByteArrayView text)
+{
+    QList<qint64> counters;
+    counters.reserve(text.size() / 4 + 1);
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
+        qint64 value = 0;
+        const auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || (next != end && *next != ','))
+            return std::nullopt;
+        counters.append(value);
+        at = next + 1;
+    }
+    return counters;
 }
 
 QSqlError failure(const QString &what)
@@ -104,11 +125,13 @@ void RecordBinding::bindBox(QLineEdit *box, const ArchiveColumn &column)
         box->setMaxLength(column.limit);
     if (counter)
         box->setReadOnly(true); // the database alone numbers the records
+    m_loadQuery.reset();
     m_bound.append({box, column.name, column.limit, counter, QString()});
 }
 
 void RecordBinding::bindBox(QPlainTextEdit *box, const ArchiveColumn &column)
 {
+    m_loadQuery.reset();
     m_bound.append({box, column.name, 0, false, QString()});
 }
 
@@ -157,10 +180,19 @@ void RecordBinding::setBoxText(Bound &bound, const QString &text)
         // whole and can be shortened but not lengthened.
         const int base = bound.limit > 0 ? bound.limit : kLineEditMaximum;
         line->setMaxLength(std::max(base, int(text.size())));
-        line->setText(text);
+        // A box that already shows the text, untouched, is only put back at its beginning:
+        // laying the same text out again is most of the cost of a move.
+        if (line->text() != text || line->isModified() || line->isUndoAvailable() ||
+            line->isRedoAvailable())
+            line->setText(text);
         line->setCursorPosition(0);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data())) {
-        plain->setPlainText(text);
+        const QTextDocument *document = plain->document();
+        if (plain->toPlainText() != text || document->isModified() || document->isUndoAvailable() ||
+            document->isRedoAvailable())
+            plain->setPlainText(text);
+        else
+            plain->moveCursor(QTextCursor::Start);
     }
     bound.shown = boxText(bound);
 }
@@ -225,18 +257,27 @@ bool RecordBinding::open()
 
 bool RecordBinding::readCounters()
 {
+    // Every counter in one value, "1,2,5,...": on a large archive the driver's cost for each
+    // row would be most of the time the window takes to open.
     QSqlQuery query(m_file->database());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+    if (!query.exec(QStringLiteral("SELECT CAST(group_concat(%1) AS BLOB) FROM %2")
                         .arg(ArchiveFile::quoted(counterColumn()),
-                             ArchiveFile::quoted(ArchiveColumns::tableName())))) {
+                             ArchiveFile::quoted(ArchiveColumns::tableName()))) ||
+        !query.next()) {
         raiseError(m_file->problemFrom(query.lastError()));
         return false;
     }
-    QList<qint64> counters;
-    while (query.next())
-        counters.append(query.value(0).toLongLong());
-    m_counters = std::move(counters);
+    std::optional<QList<qint64>> counters = parseCounters(query.value(0).toByteArray());
+    if (!counters) {
+        raiseError(m_file->problem(ArchiveProblem::NotArchive,
+                                   QStringLiteral("un contatore non è un numero intero")));
+        return false;
+    }
+    // The table is read in the order of its counters; sorting is only a safeguard.
+    if (!std::is_sorted(counters->cbegin(), counters->cend()))
+        std::sort(counters->begin(), counters->end());
+    m_counters = std::move(*counters);
     m_index = -1;
     m_deletedAt = -1;
     m_isNew = false;
@@ -255,6 +296,7 @@ bool RecordBinding::close()
 
 void RecordBinding::discard()
 {
+    m_loadQuery.reset(); // before its connection goes
     m_file.reset();
     m_counters.clear();
     m_index = -1;
@@ -384,28 +426,43 @@ bool RecordBinding::updateExisting()
     return true;
 }
 
+QSqlQuery *RecordBinding::loadQuery()
+{
+    // Prepared once for the file that is open: moving costs one bound read, not a parse.
+    if (m_loadQuery)
+        return m_loadQuery.get();
+    auto query = std::make_unique<QSqlQuery>(m_file->database());
+    query->setForwardOnly(true);
+    if (!query->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(selectColumns().join(QStringLiteral(", ")),
+                                 ArchiveFile::quoted(ArchiveColumns::tableName()),
+                                 ArchiveFile::quoted(counterColumn())))) {
+        raiseError(m_file->problemFrom(query->lastError()));
+        return nullptr;
+    }
+    m_loadQuery = std::move(query);
+    return m_loadQuery.get();
+}
+
 bool RecordBinding::load(int index)
 {
-    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(selectColumns().join(QStringLiteral(", ")),
-                                       ArchiveFile::quoted(ArchiveColumns::tableName()),
-                                       ArchiveFile::quoted(counterColumn()));
     while (index >= 0 && index < m_counters.size()) {
-        QSqlQuery query(m_file->database());
-        query.setForwardOnly(true);
-        if (!query.prepare(statement)) {
-            raiseError(m_file->problemFrom(query.lastError()));
+        QSqlQuery *query = loadQuery();
+        if (!query)
+            return false;
+        query->addBindValue(m_counters.at(index));
+        if (!query->exec()) {
+            raiseError(m_file->problemFrom(query->lastError()));
             return false;
         }
-        query.addBindValue(m_counters.at(index));
-        if (!query.exec()) {
-            raiseError(m_file->problemFrom(query.lastError()));
-            return false;
-        }
-        if (query.next()) {
-            QList<QString> texts;
+        QList<QString> texts;
+        const bool found = query->next();
+        if (found)
             for (int i = 0; i < m_bound.size(); ++i)
-                texts << (query.value(i).isNull() ? QString() : query.value(i).toString());
+                texts << (query->value(i).isNull() ? QString() : query->value(i).toString());
+        // Done with the row: a statement left open would keep the file locked for others.
+        query->finish();
+        if (found) {
             showTexts(texts);
             m_index = index;
             m_deletedAt = -1;

@@ -13,6 +13,7 @@ class Dialogs;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSqlQuery;
 class QToolButton;
 
 // The archive window's data control Data1: it opens the table Provasta of one archive file,
@@ -117,6 +118,7 @@ private:
     bool writeCurrent();
     bool insertNew();
     bool updateExisting();
+    QSqlQuery *loadQuery();
     bool load(int index);
     void showTexts(const QList<QString> &texts);
     void clearBoxes();
@@ -129,6 +131,7 @@ private:
     QString m_databaseName;
     int m_busyTimeoutMs = ArchiveFile::defaultBusyTimeoutMs;
     std::unique_ptr<ArchiveFile> m_file;
+    std::unique_ptr<QSqlQuery> m_loadQuery;
     QList<Bound> m_bound;
     QList<qint64> m_counters;
     int m_index = -1;

@@ -57,6 +57,9 @@ private slots:
     void recordRemovedByAnotherProgram();
     void positionsAndEvents();
     void deletingAPendingRecordWritesNothing();
+    void countersInOrderWithGaps();
+    void movingLeavesTheFileFreeForOthers();
+    void sameTextOnTheNextRecordShownAfresh();
     void toolCreatesArchives();
 
 private:
@@ -291,6 +294,70 @@ void TestRecordBinding::deletingAPendingRecordWritesNothing()
     QVERIFY(f.binding.remove());
     QVERIFY(f.binding.close());
     QCOMPARE(Peek(file).counters(), (QList<qint64>{1, 2, 3}));
+}
+
+void TestRecordBinding::countersInOrderWithGaps()
+{
+    // Counters written by other programs: gaps, a negative one, inserted out of order.
+    const QString file = path(QStringLiteral("buchi.mdb"));
+    QCOMPARE(archivetest::makeArchive(file), QString());
+    {
+        Peek peek(file);
+        for (const char *sql :
+             {"INSERT INTO Provasta (contatore, Proprietario) VALUES (1000000007, 'Ultimo')",
+              "INSERT INTO Provasta (contatore, Proprietario) VALUES (-4, 'Primo')",
+              "INSERT INTO Provasta (contatore, Proprietario) VALUES (12, 'Secondo')"})
+            QVERIFY(peek.exec(QString::fromLatin1(sql)));
+    }
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QCOMPARE(f.binding.recordCount(), 3);
+    QStringList seen{f.text(QStringLiteral("Proprietario"))};
+    while (f.binding.moveNext())
+        seen << f.text(QStringLiteral("Proprietario")) + QLatin1Char('@') +
+                    f.text(QStringLiteral("contatore"));
+    QCOMPARE(seen, (QStringList{QStringLiteral("Primo"), QStringLiteral("Secondo@12"),
+                                QStringLiteral("Ultimo@1000000007")}));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestRecordBinding::movingLeavesTheFileFreeForOthers()
+{
+    const QString file = threeRecords();
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.moveNext());
+    // A record on show holds no lock: another program writes at once.
+    ArchiveFile other(file, 0);
+    QVERIFY(other.open().ok());
+    QCOMPARE(other.appendRecords({record(QStringLiteral("Altro"))}).text, QString());
+    QVERIFY(f.binding.refresh());
+    QCOMPARE(f.binding.recordCount(), 4);
+}
+
+void TestRecordBinding::sameTextOnTheNextRecordShownAfresh()
+{
+    const QString file = path(QStringLiteral("uguali.mdb"));
+    QCOMPARE(archivetest::makeArchive(file, {record(QStringLiteral("Rossi")),
+                                             record(QStringLiteral("Rossi")),
+                                             record(QStringLiteral("Rossi"))}),
+             QString());
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QLineEdit *owner = f.boxes.value(QStringLiteral("Proprietario"));
+    // Typed over and back to the same text: written or not, the next record starts clean.
+    owner->setCursorPosition(5);
+    QTest::keyClick(owner, Qt::Key_Backspace);
+    QTest::keyClicks(owner, QStringLiteral("i"));
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(owner->text(), QStringLiteral("Rossi"));
+    QVERIFY(!owner->isUndoAvailable());
+    QVERIFY(!owner->isModified());
+    QCOMPARE(owner->cursorPosition(), 0);
+    owner->setCursorPosition(3);
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(owner->cursorPosition(), 0);
+    QVERIFY(!f.binding.isEdited());
 }
 
 void TestRecordBinding::toolCreatesArchives()
