@@ -1,14 +1,17 @@
-// Reading a 1 MB help file: our RTF reader into a QTextDocument, against `unrtf --html` on the
-// same file, run side by side (one of each per round) and reported as medians.
+// Reading a 1 MB help file into the help window (read, set in its box, laid out), against
+// `unrtf --html` converting the same file (the peer), one of each per round; medians.
+// Prints rows "figure<TAB>median<TAB>peer<TAB>unit".
+#include "ui/HelpWindow.h"
 #include "ui/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,8 +71,8 @@ bool runUnrtf(const QString &file)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 11;
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Provasta.rtf"));
@@ -79,40 +82,29 @@ int main(int argc, char *argv[])
             return 1;
         out.write(generatedHelp(1024 * 1024));
     }
-    const bool haveUnrtf = runUnrtf(file);
+    if (!runUnrtf(file)) {
+        std::fprintf(stderr, "unrtf non trovato: nessun confronto\n");
+        return 1;
+    }
 
-    std::vector<double> ours, oursLaidOut, unrtf, processStart;
-    qsizetype characters = 0;
+    // The program keeps one help window and loads the file at every opening.
+    HelpWindow window;
+    auto *box = window.findChild<QTextEdit *>();
+    std::vector<double> ours, reader, unrtf;
     for (int round = 0; round < rounds; ++round) {
         ours.push_back(milliseconds([&] {
+            window.loadHelp(file, {file});
+            box->document()->documentLayout()->documentSize();
+        }));
+        reader.push_back(milliseconds([&] {
             QTextDocument document;
             RtfReader::readFile(file, document);
-            characters = document.characterCount();
         }));
-        oursLaidOut.push_back(milliseconds([&] {
-            QTextDocument document;
-            RtfReader::readFile(file, document);
-            document.setTextWidth(440); // the help box, in pixels
-            document.documentLayout()->documentSize();
-        }));
-        if (haveUnrtf) {
-            unrtf.push_back(milliseconds([&] { runUnrtf(file); }));
-            processStart.push_back(
-                milliseconds([] { QProcess::execute(QStringLiteral("true"), {}); }));
-        }
+        unrtf.push_back(milliseconds([&] { runUnrtf(file); }));
     }
-
-    std::printf("file: %lld bytes, %lld characters read, %d rounds, medians\n",
-                qlonglong(QFileInfo(file).size()), qlonglong(characters), rounds);
-    std::printf("RtfReader::readFile into QTextDocument   %8.1f ms\n", median(ours));
-    std::printf("  the same, then laid out 440 px wide    %8.1f ms\n", median(oursLaidOut));
-    if (haveUnrtf) {
-        std::printf("unrtf --html (whole process)             %8.1f ms\n", median(unrtf));
-        std::printf("  of which starting a process (true)     %8.1f ms\n", median(processStart));
-        std::printf("ratio unrtf / RtfReader                  %8.2f\n",
-                    median(unrtf) / median(ours));
-    } else {
-        std::printf("unrtf not found: no comparison\n");
-    }
+    std::printf("help 1 MB: into the help window, vs unrtf\t%.3f\t%.3f\tms\n", median(ours),
+                median(unrtf));
+    std::printf("help 1 MB: RtfReader alone, vs unrtf\t%.3f\t%.3f\tms\n", median(reader),
+                median(unrtf));
     return 0;
 }
