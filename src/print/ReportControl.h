@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportPreview.h"
 #include "core/Esito.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 
 class Dialogs;
 class QTextDocument;
-class ReportPreview;
 
 // The archive window's report control CrystalReport1: it takes the preview geometry, the
 // destination, the template, the record-selection formula and the archive file, and on
