@@ -12,7 +12,8 @@
 // carries and the text form in which it is written.
 struct ArchiveColumn
 {
-    enum class Form {
+    enum class Form
+    {
         Text,            // the text field with all its characters (cut to the limit)
         SignColumn,      // sign-column number form: " 450", " 12.5"
         SignColumnComma, // sign-column form with a comma: " 2,35", " ,5"
@@ -25,15 +26,15 @@ struct ArchiveColumn
         QString (*get)(const Lavoro &);
         void (*set)(Lavoro &, const QString &);
     };
-    using Field = std::variant<std::monostate, qint16 Lavoro::*, qint32 Lavoro::*,
-                               double Lavoro::*, TextField>;
+    using Field = std::variant<std::monostate, qint16 Lavoro::*, qint32 Lavoro::*, double Lavoro::*,
+                               TextField>;
 
-    int box;          // index of txtFields(box); -1 for the description box txtdes
-    QString name;     // column name
-    QString caption;  // text of the caption beside the box
-    int limit;        // most characters the box takes; 0 means no limit
+    int box;         // index of txtFields(box); -1 for the description box txtdes
+    QString name;    // column name
+    QString caption; // text of the caption beside the box
+    int limit;       // most characters the box takes; 0 means no limit
     Form form;
-    bool readBack;    // copied back into the job by reading a record
+    bool readBack; // copied back into the job by reading a record
     Field field;
 };
 

@@ -1,11 +1,97 @@
 #pragma once
 
-#include <QWidget>
+#include "RecordBinding.h"
+#include "core/Esito.h"
 
-// The archive window: one record of the archive at a time.
-class ArchiveWindow : public QWidget
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class Dialogs;
+class StatoLavoro;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableWidget;
+class QTimer;
+
+// The archive window frmarchprovasta: the archive table one record at a time, each column in
+// a box of its own, with the buttons to delete, re-read, confirm, close, read the record into
+// the job and open the help. Creating it opens the archive file chosen last. It stays loaded,
+// hidden, after "&Chiudi" with a record on show; unloading it writes what is pending.
+class ArchiveWindow : public QDialog
 {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs, std::function<void(QWidget *)> showHelp,
+                  QWidget *parent = nullptr);
+    ~ArchiveWindow() override;
+
+    // Shown modally (QDialog::exec); returns when the window is hidden or unloaded.
+    using QDialog::exec;
+
+    // The caption of the navigation bar: "" before the first positioning, else "Record: n".
+    QString recordCaption() const;
+    // Text of txtFields(box); "" for a box the window does not have.
+    QString fieldText(int box) const;
+    void setFieldText(int box, const QString &text);
+    QString descriptionText() const;
+    void setDescriptionText(const QString &text);
+    // The archive file this window has open (chosen when it was loaded).
+    QString databaseName() const;
+    // A new record with its counter reserved and shown; false when no archive is open.
+    bool addRecord();
+    RecordBinding *binding() { return m_binding; }
+    QTimer *timer() const { return m_timer; }
+
+    // Writes a pending record and the edits on show, closes the file and hides the window.
+    // Refused, with the window still loaded, when the record could not be written; the text
+    // says which record.
+    Esito unload();
+    bool isUnloaded() const { return m_unloaded; }
+
+signals:
+    // The window has closed its file; its owner lets it go.
+    void unloaded();
+
+public slots:
+    // Closing by the frame (or Esc) unloads the window.
+    void reject() override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildFields();
+    void buildButtons();
+    void buildOthers();
+    void placeWindow();
+    void placeFields();
+    void placeButtons();
+    QLabel *addCaption(int labelIndex, const QString &text);
+    QLineEdit *addBox(int box);
+    void connectBinding();
+    void dockBinding();
+
+    void onError(const QString &text, bool *handled);
+    void onReposition();
+    void onDelete();
+    void onUpdate();
+    void onClose();
+    void onLeggi();
+    void toggleBlink();
+
+    StatoLavoro &m_stato;
+    Dialogs &m_dialogs;
+    std::function<void(QWidget *)> m_showHelp;
+    RecordBinding *m_binding = nullptr;
+    QHash<int, QLineEdit *> m_boxes;
+    QHash<int, QLabel *> m_captions;
+    QPlainTextEdit *m_description = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QTimer *m_timer = nullptr;
+    QLabel *m_blink = nullptr;
+    bool m_unloaded = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Twips.h"
+#include "archive/ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
 
 #include <QCheckBox>
@@ -83,17 +84,15 @@ void MainWindow::buildControls()
     connect(&m_stato, &StatoLavoro::marcatoreCambiato, marker, &QLabel::setText);
     addLabel(2, QStringLiteral("INTRODUZIONE DATI"));
     addLabel(3, QStringLiteral("STAMPE"));
-    const QStringList rows = {QStringLiteral("INPUT DATI GEOMETRICI"),
-                              QStringLiteral("CARICO  DI  COLLAUDO"),
-                              QStringLiteral("INPUT DATI ANAGRAFICI"),
-                              QStringLiteral("FRECCIA  DI   LETTURA")};
+    const QStringList rows = {
+        QStringLiteral("INPUT DATI GEOMETRICI"), QStringLiteral("CARICO  DI  COLLAUDO"),
+        QStringLiteral("INPUT DATI ANAGRAFICI"), QStringLiteral("FRECCIA  DI   LETTURA")};
     for (int i = 0; i < rows.size(); ++i)
         addLabel(4 + i, rows[i]);
-    const QStringList documents = {
-        QStringLiteral("  >      MODULO PER INDAGINE PRELIMINARE"),
-        QStringLiteral("  >      DATI TECNICI DI COLLAUDO"),
-        QStringLiteral("  >      RELAZIONE DI COLLAUDO"),
-        QStringLiteral("  >      LETTERA DI INCARICO E ACCETTAZIONE")};
+    const QStringList documents = {QStringLiteral("  >      MODULO PER INDAGINE PRELIMINARE"),
+                                   QStringLiteral("  >      DATI TECNICI DI COLLAUDO"),
+                                   QStringLiteral("  >      RELAZIONE DI COLLAUDO"),
+                                   QStringLiteral("  >      LETTERA DI INCARICO E ACCETTAZIONE")};
     for (int i = 0; i < documents.size(); ++i)
         addLabel(8 + i, documents[i]);
 
@@ -211,7 +210,10 @@ void MainWindow::placeControls()
     place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
 }
 
-void MainWindow::onGeometria() { openDataEntry(1); }
+void MainWindow::onGeometria()
+{
+    openDataEntry(1);
+}
 
 void MainWindow::onCarichi()
 {
@@ -219,7 +221,10 @@ void MainWindow::onCarichi()
         openDataEntry(2);
 }
 
-void MainWindow::onAnagrafica() { openDataEntry(3); }
+void MainWindow::onAnagrafica()
+{
+    openDataEntry(3);
+}
 
 void MainWindow::onFreccia()
 {
@@ -235,24 +240,26 @@ void MainWindow::openDataEntry(int mode)
 
 void MainWindow::onArchivio()
 {
-    const std::optional<QString> file = m_dialogs.openFile(
-        this,
-        QStringLiteral("Tutti i file (*.*)|*.*|File di testo") +
-            QStringLiteral("(*.txt)|*.txt|File archivio (*.mdb)|*.mdb"),
-        3);
+    const std::optional<QString> file =
+        m_dialogs.openFile(this,
+                           QStringLiteral("Tutti i file (*.*)|*.*|File di testo") +
+                               QStringLiteral("(*.txt)|*.txt|File archivio (*.mdb)|*.mdb"),
+                           3);
     if (!file)
         return;
     m_stato.setArchivioScelto(*file);
     // The dialog does not keep the current directory: templates and help are then looked for
     // in the archive's folder.
     QDir::setCurrent(QFileInfo(*file).absolutePath());
-    // The archive window is shown here.
+    // A window still loaded (hidden) keeps its own file; a new one opens the file just chosen.
+    archiveWindow()->exec();
     m_dialogs.setPointer(Dialogs::Pointer::Arrow);
 }
 
 void MainWindow::onSalva()
 {
-    // Saving the job to the archive happens here.
+    archivialavoro(
+        m_stato, m_dialogs, [this] { return archiveWindow(); }, this);
 }
 
 void MainWindow::onStampa()
@@ -265,13 +272,42 @@ void MainWindow::showHelp(QWidget *)
     // The help window opens here.
 }
 
-ArchiveWindow *MainWindow::archiveWindow() { return m_archive; }
+ArchiveWindow *MainWindow::archiveWindow()
+{
+    if (ArchiveWindow *loaded = loadedArchiveWindow())
+        return loaded;
+    // A separate top-level dialog owned by this window; it opens the archive chosen last.
+    auto *window = new ArchiveWindow(
+        m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this);
+    connect(window, &ArchiveWindow::unloaded, this, [this, window] {
+        if (m_archive == window)
+            m_archive = nullptr;
+        window->deleteLater();
+    });
+    m_archive = window;
+    return window;
+}
 
-ArchiveWindow *MainWindow::loadedArchiveWindow() const { return m_archive; }
+ArchiveWindow *MainWindow::loadedArchiveWindow() const
+{
+    return m_archive && !m_archive->isUnloaded() ? m_archive.data() : nullptr;
+}
 
-bool MainWindow::unloadArchiveWindow() { return true; }
+bool MainWindow::unloadArchiveWindow()
+{
+    ArchiveWindow *window = loadedArchiveWindow();
+    if (!window)
+        return true;
+    const Esito esito = window->unload();
+    if (!esito.ok())
+        m_dialogs.message(this, esito.errore);
+    return esito.ok();
+}
 
-void MainWindow::onAzzera() { AzzeraLavoro(m_stato); }
+void MainWindow::onAzzera()
+{
+    AzzeraLavoro(m_stato);
+}
 
 void MainWindow::onChiudi()
 {
@@ -284,6 +320,7 @@ void MainWindow::endProgram()
     if (m_ending)
         return;
     m_ending = true;
+    // A record saved and left pending in the hidden archive window reaches the file now.
     unloadArchiveWindow();
     emit programEnding();
     close();

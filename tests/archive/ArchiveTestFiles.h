@@ -1,0 +1,101 @@
+#pragma once
+
+// Small helpers for tests on real archive files: make one, look into it with a connection of
+// the test's own, compare bytes.
+
+#include "archive/ArchiveColumns.h"
+#include "archive/ArchiveFile.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+namespace archivetest {
+
+// A record whose box 0 (Proprietario) holds owner, plus any further boxes.
+inline ArchiveFile::Record record(const QString &owner,
+                                  const ArchiveFile::Record &more = ArchiveFile::Record())
+{
+    ArchiveFile::Record r{{0, owner}};
+    r += more;
+    return r;
+}
+
+// A new archive at path holding records; empty text when all went well.
+inline QString makeArchive(const QString &path, const QList<ArchiveFile::Record> &records = {})
+{
+    const Esito created = ArchiveFile::create(path);
+    if (!created.ok())
+        return created.errore;
+    if (records.isEmpty())
+        return QString();
+    ArchiveFile file(path);
+    ArchiveProblem p = file.open();
+    if (p.ok())
+        p = file.appendRecords(records);
+    return p.text;
+}
+
+inline QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A connection of the test's own on the file (so the program's connection is not involved).
+class Peek
+{
+public:
+    explicit Peek(const QString &path)
+        : m_name(QStringLiteral("peek-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(ArchiveFile::uri(path, false));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=100"));
+        db.open();
+    }
+    ~Peek()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    // The value of a column of the record with that counter; invalid when there is no such
+    // record, null when the column holds no value.
+    QVariant value(qint64 counter, const QString &column) const
+    {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT %1 FROM Provasta WHERE contatore = ?")
+                      .arg(ArchiveFile::quoted(column)));
+        q.addBindValue(counter);
+        if (!q.exec() || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    QList<qint64> counters() const
+    {
+        QList<qint64> out;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SELECT contatore FROM Provasta ORDER BY contatore"));
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    }
+    bool exec(const QString &statement) const
+    {
+        QSqlQuery q(db());
+        return q.exec(statement);
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace archivetest
