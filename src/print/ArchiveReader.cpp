@@ -1,13 +1,13 @@
 #include "ArchiveReader.h"
 
 #include "archive/ArchiveColumns.h"
+#include "archive/ArchiveFile.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
 #include <QUuid>
 
 #include <cmath>
@@ -113,9 +113,7 @@ Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
             // Read-only and through a URI, so that opening can never create or change a file.
             db.setConnectOptions(
                 QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-            db.setDatabaseName(
-                QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                QStringLiteral("?mode=ro"));
+            db.setDatabaseName(ArchiveFile::uri(info.absoluteFilePath(), true));
             esito = readWith(db, file, formula, records);
             db.close();
         }

@@ -75,6 +75,9 @@ void ReportControl::setAction(int action)
 
 Esito ReportControl::start()
 {
+    m_preview = nullptr;
+    m_html.clear();
+    m_document.reset();
     Esito esito = produce();
     if (esito.ok())
         esito = deliver();

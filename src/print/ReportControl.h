@@ -60,8 +60,8 @@ public:
     // Runs the report; a refusal has already been shown to the user.
     Esito start();
 
-    // What the last successful start produced: the HTML of each record, in counter order, and
-    // the finished document (all records, each from a new page).
+    // What the last start produced (nothing when it failed): the HTML of each record, in counter
+    // order, and the finished document (all records, each from a new page).
     const QStringList &renderedHtml() const { return m_html; }
     const QTextDocument *document() const { return m_document.get(); }
     // The preview window the last start opened, while it is open.

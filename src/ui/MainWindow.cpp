@@ -4,6 +4,7 @@
 #include "Twips.h"
 #include "archive/ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
+#include "print/PrintCommand.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -264,7 +265,7 @@ void MainWindow::onSalva()
 
 void MainWindow::onStampa()
 {
-    // Printing happens here.
+    PrintCommand::run(*this);
 }
 
 void MainWindow::showHelp(QWidget *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveColumns.h"
+#include "archive/ArchiveFile.h"
 #include "print/ArchiveRecord.h"
 
 #include <QSqlDatabase>
@@ -10,8 +11,8 @@
 #include <QTest>
 #include <QUuid>
 
-// Archive files for the printing tests: the table Provasta with the program's columns, the
-// counter an AUTOINCREMENT key and every other column text, as the archive tool makes it.
+// Archive files for the printing tests, made as the archive tool makes them, and records put
+// into them with a connection of the test's own.
 namespace TestArchive {
 
 inline QString padded(const QString &text, int width)
@@ -35,14 +36,7 @@ template <typename Work> bool withDatabase(const QString &file, Work work)
 
 inline bool create(const QString &file)
 {
-    return withDatabase(file, [](QSqlDatabase &db) {
-        QStringList columns{QStringLiteral("contatore INTEGER PRIMARY KEY AUTOINCREMENT")};
-        for (const ArchiveColumn &c : ArchiveColumns::all())
-            if (c.form != ArchiveColumn::Form::Counter)
-                columns << QStringLiteral("\"%1\" TEXT").arg(c.name);
-        QSqlQuery q(db);
-        return q.exec(QStringLiteral("CREATE TABLE Provasta (%1)").arg(columns.join(", ")));
-    });
+    return ArchiveFile::create(file).ok();
 }
 
 // Adds a record; a "contatore" in it sets the counter. Returns the counter, -1 on failure.
