@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTest>
 #include <QUuid>
 
 // Archive files for the printing tests, made as the archive tool makes them, and records put
