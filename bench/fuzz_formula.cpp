@@ -1,5 +1,5 @@
 // The record-selection formula reader on arbitrary text: it never crashes, and what it
-// accepts names an archive column and carries a value that re-reads the same.
+// accepts names an archive column, written between braces in the text.
 // Coverage of the program's own code needs it instrumented too: configure with clang and
 // CXXFLAGS="-fsanitize=fuzzer-no-link,address,undefined" -DPROVASTA_FUZZ=ON.
 #include "archive/ArchiveColumns.h"
