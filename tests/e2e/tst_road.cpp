@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,12 +34,21 @@ template <typename T = QWidget> T *control(QWidget *window, const QString &name)
     return found;
 }
 
+// Key by key, as typed; accented letters arrive as the text of a key event.
+void typeInto(QWidget *box, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
 void type(QWidget *window, const QString &name, const QString &text)
 {
     auto *box = control<QLineEdit>(window, name);
     box->selectAll();
     box->del();
-    QTest::keyClicks(box, text);
+    typeInto(box, text);
 }
 
 void press(QWidget *window, const QString &name)
@@ -179,7 +189,7 @@ void TestRoad::enterPersonalData()
                          type(w, QStringLiteral("Text1(5)"), QStringLiteral("Forlì"));
                          type(w, QStringLiteral("Text1(13)"), QStringLiteral("Ing. Luca Neri"));
                          auto *description = control<QPlainTextEdit>(w, QStringLiteral("txtdes"));
-                         QTest::keyClicks(description, QStringLiteral("Solaio del primo piano"));
+                         typeInto(description, QStringLiteral("Solaio del primo piano"));
                          press(w, QStringLiteral("CmdFine"));
                      });
     QVERIFY(done(2));
