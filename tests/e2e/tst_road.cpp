@@ -61,7 +61,10 @@ QString box(QWidget *window, int n)
     return control<QLineEdit>(window, QStringLiteral("Text1(%1)").arg(n))->text();
 }
 
-QString padded(const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
+QString padded(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '));
+}
 
 } // namespace
 
