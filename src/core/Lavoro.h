@@ -8,20 +8,20 @@
 struct Lavoro
 {
     // Geometric data (input mode 1)
-    qint16 luce = 0;       // span L, cm
-    qint16 inter = 0;      // rib spacing I, cm
-    qint16 larghf = 0;     // strip width B, cm
-    qint16 altsol = 0;     // slab depth H, cm
-    qint16 spesscal = 0;   // topping thickness s, cm
-    qint16 spessnerv = 0;  // rib width b0, cm
-    FixedText<1> vinc;     // restraint K: "A", "S", "I"
-    qint32 modelas = 0;    // modulus of elasticity E, kg/cm2
-    qint16 carmat = 0;     // weight of one brick PM, kg
-    qint16 carut = 0;      // service load PU, kg/m2
-    qint16 carmagg = 0;    // test increase PS, kg/m2
-    double tipsol = 0;     // slab type Jy/Jx
-    double distpar = 0;    // distance from the side wall, cm
-    FixedText<1> solIT;    // "T" end span, "I" intermediate span
+    qint16 luce = 0;      // span L, cm
+    qint16 inter = 0;     // rib spacing I, cm
+    qint16 larghf = 0;    // strip width B, cm
+    qint16 altsol = 0;    // slab depth H, cm
+    qint16 spesscal = 0;  // topping thickness s, cm
+    qint16 spessnerv = 0; // rib width b0, cm
+    FixedText<1> vinc;    // restraint K: "A", "S", "I"
+    qint32 modelas = 0;   // modulus of elasticity E, kg/cm2
+    qint16 carmat = 0;    // weight of one brick PM, kg
+    qint16 carut = 0;     // service load PU, kg/m2
+    qint16 carmagg = 0;   // test increase PS, kg/m2
+    double tipsol = 0;    // slab type Jy/Jx
+    double distpar = 0;   // distance from the side wall, cm
+    FixedText<1> solIT;   // "T" end span, "I" intermediate span
 
     // Derived from the geometry
     qint16 ppc = 0;
@@ -36,7 +36,7 @@ struct Lavoro
     // Loads for the test (input mode 2)
     qint16 pperm1 = 0;
     qint16 pperm2 = 0;
-    FixedText<1> avanz;    // "C" completed, "R" rough
+    FixedText<1> avanz; // "C" completed, "R" rough
     qint16 pesomatcar = 0;
     qint16 carprovamq = 0;
     qint16 carprovafascia = 0;

@@ -1,8 +1,6 @@
 #include "StatoLavoro.h"
 
-StatoLavoro::StatoLavoro(QObject *parent) : QObject(parent), m_marcatore(QStringLiteral("NUOVO"))
-{
-}
+StatoLavoro::StatoLavoro(QObject *parent) : QObject(parent), m_marcatore(QStringLiteral("NUOVO")) {}
 
 bool StatoLavoro::fatto(int gruppo) const
 {

@@ -14,7 +14,13 @@ class StatoLavoro : public QObject
 {
     Q_OBJECT
 public:
-    enum Gruppo { Geometria = 0, Carichi = 1, Anagrafica = 2, Lettura = 3 };
+    enum Gruppo
+    {
+        Geometria = 0,
+        Carichi = 1,
+        Anagrafica = 2,
+        Lettura = 3
+    };
 
     explicit StatoLavoro(QObject *parent = nullptr);
 

@@ -44,7 +44,10 @@ double readRadix(const QByteArray &s, qsizetype from, int base)
     return value;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The longest prefix of s that is a decimal number, rewritten for strtod.
 QByteArray decimalPrefix(const QByteArray &s)
@@ -135,11 +138,20 @@ std::optional<double> readNumber(QStringView text)
     return value;
 }
 
-std::optional<qint16> toInteger(double value) { return roundInto<qint16>(value); }
+std::optional<qint16> toInteger(double value)
+{
+    return roundInto<qint16>(value);
+}
 
-std::optional<qint32> toLong(double value) { return roundInto<qint32>(value); }
+std::optional<qint32> toLong(double value)
+{
+    return roundInto<qint32>(value);
+}
 
-QString plainForm(qint32 value) { return QString::number(value); }
+QString plainForm(qint32 value)
+{
+    return QString::number(value);
+}
 
 QString plainForm(double value)
 {

@@ -11,7 +11,11 @@ class QWidget;
 class Dialogs
 {
 public:
-    enum class Pointer { Arrow, Hourglass };
+    enum class Pointer
+    {
+        Arrow,
+        Hourglass
+    };
 
     virtual ~Dialogs() = default;
 
@@ -24,5 +28,15 @@ public:
     // filterIndex the 1-based entry selected at first. Empty when the user cancels.
     virtual std::optional<QString> openFile(QWidget *parent, const QString &filter,
                                             int filterIndex) = 0;
+    // A file-save dialog (filter as for openFile), starting on suggestedName; it asks before
+    // replacing a file. Empty when the user cancels.
+    virtual std::optional<QString> saveFile(QWidget *parent, const QString &filter,
+                                            const QString &suggestedName)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(filter);
+        Q_UNUSED(suggestedName);
+        return std::nullopt;
+    }
     virtual void setPointer(Pointer pointer) = 0;
 };

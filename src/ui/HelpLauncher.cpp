@@ -8,10 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-HelpLauncher::HelpLauncher(QObject *parent)
-    : HelpLauncher(QString(), parent)
-{
-}
+HelpLauncher::HelpLauncher(QObject *parent) : HelpLauncher(QString(), parent) {}
 
 HelpLauncher::HelpLauncher(const QString &shareDir, QObject *parent)
     : QObject(parent), m_shareDir(shareDir)

@@ -6,6 +6,7 @@
 #include "Twips.h"
 #include "archive/ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
+#include "print/PrintCommand.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -268,7 +269,7 @@ void MainWindow::onSalva()
 
 void MainWindow::onStampa()
 {
-    // Printing happens here.
+    PrintCommand::run(*this);
 }
 
 void MainWindow::showHelp(QWidget *parent)

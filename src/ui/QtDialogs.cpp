@@ -28,8 +28,8 @@ QStringList nameFilters(const QString &filter)
 
 void QtDialogs::message(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text,
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 
@@ -42,8 +42,7 @@ QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QStrin
     return ok ? answer : QString();
 }
 
-std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filter,
-                                           int filterIndex)
+std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filter, int filterIndex)
 {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -52,6 +51,19 @@ std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filte
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget *parent, const QString &filter,
+                                           const QString &suggestedName)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(nameFilters(filter));
+    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

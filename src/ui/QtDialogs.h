@@ -11,6 +11,8 @@ public:
                      const QString &defaultAnswer) override;
     std::optional<QString> openFile(QWidget *parent, const QString &filter,
                                     int filterIndex) override;
+    std::optional<QString> saveFile(QWidget *parent, const QString &filter,
+                                    const QString &suggestedName) override;
     void setPointer(Pointer pointer) override;
 
 private:

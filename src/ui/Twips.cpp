@@ -13,9 +13,15 @@ double Twips::perPixel()
     return 1440.0 / (dpi > 0 ? dpi : 96.0);
 }
 
-int Twips::toPixels(double twips) { return int(std::lround(twips / perPixel())); }
+int Twips::toPixels(double twips)
+{
+    return int(std::lround(twips / perPixel()));
+}
 
-double Twips::fromPixels(int pixels) { return pixels * perPixel(); }
+double Twips::fromPixels(int pixels)
+{
+    return pixels * perPixel();
+}
 
 QRect Twips::rect(double left, double top, double width, double height)
 {

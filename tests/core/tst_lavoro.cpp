@@ -68,7 +68,8 @@ void TestLavoro::resetKeepsArchiveFieldsAndMode()
     stato.setModoInput(3);
     stato.setArchivioScelto(QStringLiteral("/tmp/a.mdb"));
     AzzeraLavoro(stato);
-    QCOMPARE(stato.lavoro().nomefile.value(), QStringLiteral("lavoro1") + QString(13, QLatin1Char(' ')));
+    QCOMPARE(stato.lavoro().nomefile.value(),
+             QStringLiteral("lavoro1") + QString(13, QLatin1Char(' ')));
     QCOMPARE(stato.lavoro().DATA.value(), QStringLiteral("12/03/2003"));
     QCOMPARE(stato.modoInput(), 3);
     QCOMPARE(stato.archivioScelto(), QStringLiteral("/tmp/a.mdb"));
@@ -94,14 +95,17 @@ void TestLavoro::fixedWidthStoring_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("cut") << "ABCDEFGHIJKL" << "ABCDEFGHIJ";
-    QTest::newRow("padded") << "AB" << "AB        ";
-    QTest::newRow("empty") << "" << "          ";
-    QTest::newRow("accents count as one") << "àèìòùàèìòùà" << "àèìòùàèìòù";
+    QTest::newRow("cut") << "ABCDEFGHIJKL"
+                         << "ABCDEFGHIJ";
+    QTest::newRow("padded") << "AB"
+                            << "AB        ";
+    QTest::newRow("empty") << ""
+                           << "          ";
+    QTest::newRow("accents count as one") << "àèìòùàèìòùà"
+                                          << "àèìòùàèìòù";
     // A letter outside the basic plane is one character and is not split.
-    QTest::newRow("outside the basic plane")
-        << QString::fromUtf8("\xF0\x9D\x90\x80") + "123456789X"
-        << QString::fromUtf8("\xF0\x9D\x90\x80") + "123456789";
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9D\x90\x80") + "123456789X"
+                                             << QString::fromUtf8("\xF0\x9D\x90\x80") + "123456789";
 }
 
 void TestLavoro::fixedWidthStoring()

@@ -190,17 +190,28 @@ void TestNumeri::regionalReading_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<double>("value");
-    QTest::newRow("it comma") << "it_IT" << "4,53" << true << 4.53;
-    QTest::newRow("it plain form back") << "it_IT" << "4,06" << true << 4.06;
-    QTest::newRow("it blanks around") << "it_IT" << " 4,06 " << true << 4.06;
-    QTest::newRow("it empty") << "it_IT" << "" << false << 0.0;
-    QTest::newRow("it letters") << "it_IT" << "abc" << false << 0.0;
-    QTest::newRow("it infinity is no number") << "it_IT" << "inf" << false << 0.0;
-    QTest::newRow("it thousands point refused") << "it_IT" << "4.530" << false << 0.0;
-    QTest::newRow("it thousands point in a large value") << "it_IT" << "1.234,5" << false << 0.0;
-    QTest::newRow("C point") << "C" << "4.53" << true << 4.53;
-    QTest::newRow("C thousands comma refused") << "C" << "4,530" << false << 0.0;
-    QTest::newRow("C blanks only") << "C" << "   " << false << 0.0;
+    QTest::newRow("it comma") << "it_IT"
+                              << "4,53" << true << 4.53;
+    QTest::newRow("it plain form back") << "it_IT"
+                                        << "4,06" << true << 4.06;
+    QTest::newRow("it blanks around") << "it_IT"
+                                      << " 4,06 " << true << 4.06;
+    QTest::newRow("it empty") << "it_IT"
+                              << "" << false << 0.0;
+    QTest::newRow("it letters") << "it_IT"
+                                << "abc" << false << 0.0;
+    QTest::newRow("it infinity is no number") << "it_IT"
+                                              << "inf" << false << 0.0;
+    QTest::newRow("it thousands point refused") << "it_IT"
+                                                << "4.530" << false << 0.0;
+    QTest::newRow("it thousands point in a large value") << "it_IT"
+                                                         << "1.234,5" << false << 0.0;
+    QTest::newRow("C point") << "C"
+                             << "4.53" << true << 4.53;
+    QTest::newRow("C thousands comma refused") << "C"
+                                               << "4,530" << false << 0.0;
+    QTest::newRow("C blanks only") << "C"
+                                   << "   " << false << 0.0;
 }
 
 void TestNumeri::regionalReading()
@@ -221,11 +232,21 @@ void TestNumeri::separatorConversions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("toPoint");
     QTest::addColumn<QString>("toComma");
-    QTest::newRow("12,5") << "12,5" << "12.5" << "12,5";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("1,2,3") << "1,2,3" << "1.2.3" << "1,2,3";
-    QTest::newRow("sign column") << " .5" << " .5" << " ,5";
-    QTest::newRow("thousands") << "1.234,5" << "1.234.5" << "1,234,5";
+    QTest::newRow("12,5") << "12,5"
+                          << "12.5"
+                          << "12,5";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("1,2,3") << "1,2,3"
+                           << "1.2.3"
+                           << "1,2,3";
+    QTest::newRow("sign column") << " .5"
+                                 << " .5"
+                                 << " ,5";
+    QTest::newRow("thousands") << "1.234,5"
+                               << "1.234.5"
+                               << "1,234,5";
 }
 
 void TestNumeri::separatorConversions()

@@ -1,6 +1,9 @@
 #include "ScriptedDialogs.h"
 
-void ScriptedDialogs::message(QWidget *, const QString &text) { messages << text; }
+void ScriptedDialogs::message(QWidget *, const QString &text)
+{
+    messages << text;
+}
 
 QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QString &title,
                                   const QString &defaultAnswer)
@@ -9,11 +12,20 @@ QString ScriptedDialogs::inputBox(QWidget *, const QString &prompt, const QStrin
     return inputAnswers.isEmpty() ? defaultAnswer : inputAnswers.dequeue();
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget *, const QString &filter,
-                                                 int filterIndex)
+std::optional<QString> ScriptedDialogs::openFile(QWidget *, const QString &filter, int filterIndex)
 {
     fileCalls.append({filter, filterIndex});
     return fileAnswers.isEmpty() ? std::nullopt : fileAnswers.dequeue();
 }
 
-void ScriptedDialogs::setPointer(Pointer pointer) { pointers << pointer; }
+std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &filter,
+                                                 const QString &suggestedName)
+{
+    saveCalls.append({filter, suggestedName});
+    return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+}
+
+void ScriptedDialogs::setPointer(Pointer pointer)
+{
+    pointers << pointer;
+}

@@ -17,12 +17,16 @@ public:
                      const QString &defaultAnswer) override;
     std::optional<QString> openFile(QWidget *parent, const QString &filter,
                                     int filterIndex) override;
+    std::optional<QString> saveFile(QWidget *parent, const QString &filter,
+                                    const QString &suggestedName) override;
     void setPointer(Pointer pointer) override;
 
     // Answers, taken in order. An input box with no scripted answer gives its default
     // (the user pressed Enter); a file dialog with none is cancelled.
     QQueue<QString> inputAnswers;
     QQueue<std::optional<QString>> fileAnswers;
+    // Answers of the save dialog; one with none is cancelled.
+    QQueue<std::optional<QString>> saveAnswers;
 
     QStringList messages;
     struct InputBoxCall
@@ -36,5 +40,10 @@ public:
         int filterIndex = 0;
     };
     QList<FileCall> fileCalls;
+    struct SaveCall
+    {
+        QString filter, suggestedName;
+    };
+    QList<SaveCall> saveCalls;
     QList<Pointer> pointers;
 };

@@ -78,7 +78,8 @@ void TestMainWindow::captionAndStartState()
     QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("Label1(1)")))->text(),
              QStringLiteral("NUOVO"));
     for (int k = 0; k < 4; ++k)
-        QVERIFY(!qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
+        QVERIFY(
+            !qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(255, 192, 128));
 }
 
@@ -110,16 +111,35 @@ void TestMainWindow::captionsAndTooltips_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("geometry") << "CmdGeom" << "esegui" << "Input dei dati Geometrici";
-    QTest::newRow("loads") << "CmdCar" << "esegui" << "Input dei Carichi";
-    QTest::newRow("personal") << "CmdAnagr" << "esegui" << "Input dei dati Anagrafici";
-    QTest::newRow("deflection") << "CmdFrec" << "esegui" << "Input Freccia Misurata";
-    QTest::newRow("save") << "CmdSalva" << "SALVA" << "";
-    QTest::newRow("reset") << "CmdAzzera" << "AZZERA" << "AZZERA TUTTI I VALORI IN MEMORIA";
-    QTest::newRow("archive") << "cmdarchivio" << "APRI ARCHIVIO" << "Richiama lavoro da Archivio";
-    QTest::newRow("print") << "CmdStampa" << "SCEGLI" << "Stampa Elaborati";
-    QTest::newRow("help") << "cmdAiuto" << "AIUTO" << "Hai bisogno di aiuto?";
-    QTest::newRow("close") << "cmdchiudi" << "CHIUDI"
+    QTest::newRow("geometry") << "CmdGeom"
+                              << "esegui"
+                              << "Input dei dati Geometrici";
+    QTest::newRow("loads") << "CmdCar"
+                           << "esegui"
+                           << "Input dei Carichi";
+    QTest::newRow("personal") << "CmdAnagr"
+                              << "esegui"
+                              << "Input dei dati Anagrafici";
+    QTest::newRow("deflection") << "CmdFrec"
+                                << "esegui"
+                                << "Input Freccia Misurata";
+    QTest::newRow("save") << "CmdSalva"
+                          << "SALVA"
+                          << "";
+    QTest::newRow("reset") << "CmdAzzera"
+                           << "AZZERA"
+                           << "AZZERA TUTTI I VALORI IN MEMORIA";
+    QTest::newRow("archive") << "cmdarchivio"
+                             << "APRI ARCHIVIO"
+                             << "Richiama lavoro da Archivio";
+    QTest::newRow("print") << "CmdStampa"
+                           << "SCEGLI"
+                           << "Stampa Elaborati";
+    QTest::newRow("help") << "cmdAiuto"
+                          << "AIUTO"
+                          << "Hai bisogno di aiuto?";
+    QTest::newRow("close") << "cmdchiudi"
+                           << "CHIUDI"
                            << "Fine lavoro con eventuale archiviazione dati";
 }
 
@@ -211,7 +231,8 @@ void TestMainWindow::resetKeepsTheChosenArchive()
     QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("Label1(1)")))->text(),
              QStringLiteral("NUOVO"));
     for (int k = 0; k < 4; ++k)
-        QVERIFY(!qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
+        QVERIFY(
+            !qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
 }
 
 void TestMainWindow::openArchiveCancelledThenPressedAgain()

@@ -1,0 +1,123 @@
+#include "ArchiveReader.h"
+
+#include "archive/ArchiveColumns.h"
+#include "archive/ArchiveFile.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+QString quoted(const QString &column)
+{
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+// The condition for the formula's column; the column name comes from the column table, the
+// value is always the one bound parameter.
+QString condition(const SelectionFormula &formula, const ArchiveColumn &column)
+{
+    const QString name = quoted(column.name);
+    if (!formula.comparesNumber())
+        return QStringLiteral("rtrim(%1) = ?").arg(name);
+    if (column.form == ArchiveColumn::Form::Counter)
+        return QStringLiteral("%1 = ?").arg(name);
+    // Numbers are stored as text in the sign-column form, some with a decimal comma.
+    return QStringLiteral("CAST(replace(trim(%1), ',', '.') AS REAL) = ?").arg(name);
+}
+
+QVariant boundValue(const SelectionFormula &formula, const ArchiveColumn &column)
+{
+    if (!formula.comparesNumber()) {
+        QString text = formula.text();
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        return text;
+    }
+    const double value = formula.number();
+    if (column.form == ArchiveColumn::Form::Counter && std::trunc(value) == value &&
+        std::abs(value) < 9.0e15)
+        return static_cast<qint64>(value);
+    return value;
+}
+
+ArchiveRecord recordOf(const QSqlRecord &row)
+{
+    ArchiveRecord record;
+    for (const ArchiveColumn &column : ArchiveColumns::all()) {
+        const int index = row.indexOf(column.name);
+        if (index >= 0 && !row.isNull(index))
+            record.insert(column.name, row.value(index).toString());
+    }
+    return record;
+}
+
+Esito cannotRead(const QString &file, const QString &cause)
+{
+    return Esito::rifiuto(
+        QStringLiteral("Impossibile leggere l'archivio %1 per la stampa:\n%2").arg(file, cause));
+}
+
+Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &formula,
+               QList<ArchiveRecord> &records)
+{
+    if (!db.open())
+        return cannotRead(file, db.lastError().text());
+    const ArchiveColumn *column = ArchiveColumns::byName(formula.column());
+    if (!column)
+        return Esito::rifiuto(
+            QStringLiteral("La formula di selezione nomina una colonna che l'archivio non ha: %1")
+                .arg(formula.column()));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY contatore")
+                           .arg(quoted(ArchiveColumns::tableName()), condition(formula, *column))))
+        return cannotRead(file, query.lastError().text());
+    query.addBindValue(boundValue(formula, *column));
+    if (!query.exec())
+        return cannotRead(file, query.lastError().text());
+    QList<ArchiveRecord> found;
+    while (query.next())
+        found << recordOf(query.record());
+    if (query.lastError().isValid())
+        return cannotRead(file, query.lastError().text());
+    records = found;
+    return Esito::fatto();
+}
+
+} // namespace
+
+Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
+                          QList<ArchiveRecord> &records)
+{
+    if (file.trimmed().isEmpty())
+        return Esito::rifiuto(QStringLiteral("Nessun archivio aperto: scegliere l'archivio con "
+                                             "\"APRI ARCHIVIO\" e ripetere la stampa."));
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return Esito::rifiuto(QStringLiteral("L'archivio %1 non esiste.").arg(file));
+
+    const QString connection = QStringLiteral("provasta-stampa-") + QUuid::createUuid().toString();
+    Esito esito;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        if (!db.isValid()) {
+            esito = cannotRead(file, QStringLiteral("il driver SQLite non è disponibile"));
+        } else {
+            // Read-only and through a URI, so that opening can never create or change a file.
+            db.setConnectOptions(
+                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setDatabaseName(ArchiveFile::uri(info.absoluteFilePath(), true));
+            esito = readWith(db, file, formula, records);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return esito;
+}

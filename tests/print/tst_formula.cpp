@@ -1,0 +1,108 @@
+#include "print/SelectionFormula.h"
+
+#include <QTest>
+
+class TestFormula : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formulaForCounter_data();
+    void formulaForCounter();
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+};
+
+void TestFormula::formulaForCounter_data()
+{
+    QTest::addColumn<qint32>("counter");
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("12") << 12 << "{contatore}= 12";
+    QTest::newRow("7") << 7 << "{contatore}= 7";
+    QTest::newRow("0") << 0 << "{contatore}= 0";
+    QTest::newRow("negative") << -3 << "{contatore}=-3";
+    QTest::newRow("above 16 bits") << 40000 << "{contatore}= 40000";
+}
+
+void TestFormula::formulaForCounter()
+{
+    QFETCH(qint32, counter);
+    QFETCH(QString, formula);
+    QCOMPARE(SelectionFormula::forCounter(counter), formula);
+    SelectionFormula parsed;
+    QVERIFY(SelectionFormula::parse(formula, parsed).ok());
+    QCOMPARE(parsed.column(), QStringLiteral("contatore"));
+    QVERIFY(parsed.comparesNumber());
+    QCOMPARE(parsed.number(), double(counter));
+}
+
+void TestFormula::accepted_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blanks around") << " {contatore} =  12 "
+                                   << "contatore" << true << 12.0 << "";
+    QTest::newRow("no blank") << "{contatore}=12"
+                              << "contatore" << true << 12.0 << "";
+    QTest::newRow("decimal") << "{distpar}= 12.5"
+                             << "distpar" << true << 12.5 << "";
+    QTest::newRow("text") << "{Comune} = 'Città di Castello'"
+                          << "Comune" << false << 0.0 << "Città di Castello";
+    QTest::newRow("doubled quote") << "{Impresa} = 'Dell''Acqua'"
+                                   << "Impresa" << false << 0.0 << "Dell'Acqua";
+    QTest::newRow("quote trick stays text") << "{Proprietario} = 'x'' OR ''1''=''1'"
+                                            << "Proprietario" << false << 0.0 << "x' OR '1'='1";
+    QTest::newRow("empty text") << "{Provincia} = ''"
+                                << "Provincia" << false << 0.0 << "";
+}
+
+void TestFormula::accepted()
+{
+    QFETCH(QString, formula);
+    SelectionFormula parsed;
+    const Esito esito = SelectionFormula::parse(formula, parsed);
+    QVERIFY2(esito.ok(), qPrintable(esito.errore));
+    QTEST(parsed.column(), "column");
+    QTEST(parsed.comparesNumber(), "number");
+    if (parsed.comparesNumber())
+        QTEST(parsed.number(), "value");
+    else
+        QTEST(parsed.text(), "text");
+}
+
+void TestFormula::refused_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("message");
+    const QString form = QStringLiteral("Formula di selezione non valida");
+    const QString unknown = QStringLiteral("colonna che l'archivio non ha");
+    QTest::newRow("empty") << "" << form;
+    QTest::newRow("no value") << "{contatore}=" << form;
+    QTest::newRow("sql after number") << "{contatore}= 1 OR 1=1" << form;
+    QTest::newRow("statement after number") << "{contatore}= 1; DROP TABLE Provasta" << form;
+    QTest::newRow("no braces") << "contatore = 1" << form;
+    QTest::newRow("other operator") << "{contatore} > 1" << form;
+    QTest::newRow("unclosed text") << "{Comune} = 'Roma" << form;
+    QTest::newRow("bare word") << "{Comune} = Roma" << form;
+    QTest::newRow("two comparisons") << "{contatore}= 1 AND {luce}= 2" << form;
+    QTest::newRow("quote in column") << "{Comune\"}= 1" << form;
+    QTest::newRow("unknown column") << "{nonesiste}= 1" << unknown;
+    QTest::newRow("column case") << "{Contatore}= 1" << unknown;
+}
+
+void TestFormula::refused()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, message);
+    SelectionFormula parsed;
+    const Esito esito = SelectionFormula::parse(formula, parsed);
+    QVERIFY(!esito.ok());
+    QVERIFY2(esito.errore.contains(message), qPrintable(esito.errore));
+}
+
+QTEST_MAIN(TestFormula)
+#include "tst_formula.moc"
