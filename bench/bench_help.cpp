@@ -62,6 +62,8 @@ bool runUnrtf(const QString &file)
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // unrtf writes the pictures it meets into its working folder.
+    process.setWorkingDirectory(QFileInfo(file).absolutePath());
     process.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file});
     return process.waitForFinished(-1) && process.exitCode() == 0;
 }
