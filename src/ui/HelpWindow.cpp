@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -72,7 +73,10 @@ void HelpWindow::loadHelp(const QString &file, const QStringList &lookedFor)
 {
     auto *document = new QTextDocument(m_text);
     document->setDefaultFont(m_text->font());
-    const Esito esito = RtfReader::readFile(file, *document);
+    bool complete = false;
+    const Esito esito = RtfReader::readFile(file, *document, &complete);
+    if (esito.ok() && !complete)
+        noteIncomplete(*document, file);
     // The box gets a fresh document: nothing typed at an earlier opening survives, and the
     // old layout is not recomputed at every insertion while reading.
     // The box may delete a document it owns itself; one of ours goes here.
@@ -83,6 +87,24 @@ void HelpWindow::loadHelp(const QString &file, const QStringList &lookedFor)
     if (!esito.ok())
         showUnreadable(lookedFor, esito.errore);
     m_text->moveCursor(QTextCursor::Start);
+}
+
+void HelpWindow::noteIncomplete(QTextDocument &document, const QString &file)
+{
+    // The text read so far is still shown, after a line that says it is not all there.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertBlock();
+    cursor.movePosition(QTextCursor::Start);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("Attenzione: il file della guida \"%1\" è incompleto (termina "
+                                     "prima della fine del testo); è mostrata la parte letta.")
+                          .arg(QDir::toNativeSeparators(file)),
+                      bold);
+    document.setUndoRedoEnabled(undo);
 }
 
 void HelpWindow::showUnreadable(const QStringList &lookedFor, const QString &reason)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QPushButton;
+class QTextDocument;
 class QTextEdit;
 
 // The help window AIUTO: the program's help document in a rich-text box, and "Chiudi".
@@ -33,6 +34,7 @@ protected:
 
 private:
     void buildControls();
+    static void noteIncomplete(QTextDocument &document, const QString &file);
     void showUnreadable(const QStringList &lookedFor, const QString &reason);
 
     QTextEdit *m_text = nullptr;

@@ -284,9 +284,11 @@ bool looksLikeRtf(QByteArrayView data, qsizetype &start)
 
 RtfReader::RtfReader(QTextDocument &document) : m_document(document), m_cursor(&document) {}
 
-Esito RtfReader::read(QByteArrayView data, QTextDocument &document)
+Esito RtfReader::read(QByteArrayView data, QTextDocument &document, bool *complete)
 {
     document.clear();
+    if (complete)
+        *complete = false;
     if (data.size() > kMaxBytes)
         return Esito::rifiuto(QStringLiteral("Il file è troppo grande (più di %1 MB).")
                                   .arg(kMaxBytes / (1024 * 1024)));
@@ -306,12 +308,16 @@ Esito RtfReader::read(QByteArrayView data, QTextDocument &document)
     RtfReader reader(document);
     reader.parse(data.sliced(start));
     document.setUndoRedoEnabled(undo);
+    if (complete)
+        *complete = reader.m_finished;
     return Esito::fatto();
 }
 
-Esito RtfReader::readFile(const QString &path, QTextDocument &document)
+Esito RtfReader::readFile(const QString &path, QTextDocument &document, bool *complete)
 {
     document.clear();
+    if (complete)
+        *complete = false;
     const QFileInfo info(path);
     if (!info.exists())
         return Esito::rifiuto(QStringLiteral("Il file non esiste."));
@@ -327,7 +333,7 @@ Esito RtfReader::readFile(const QString &path, QTextDocument &document)
     const QByteArray data = file.read(kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return Esito::rifiuto(QStringLiteral("Il file non può essere letto."));
-    return read(data, document);
+    return read(data, document, complete);
 }
 
 void RtfReader::parse(QByteArrayView data)

@@ -33,9 +33,11 @@ public:
 
     // Replaces the content of document with the rich text in data. Refuses, with an Italian
     // message and an empty document, what is not rich text or is too big.
-    static Esito read(QByteArrayView data, QTextDocument &document);
+    // complete, when given, tells whether the text reached the end of its outer group: false
+    // for a file cut short, whose text so far is still read.
+    static Esito read(QByteArrayView data, QTextDocument &document, bool *complete = nullptr);
     // The same for a file; the message also says when the file is missing or unreadable.
-    static Esito readFile(const QString &path, QTextDocument &document);
+    static Esito readFile(const QString &path, QTextDocument &document, bool *complete = nullptr);
 
 private:
     enum class Destination
