@@ -1,0 +1,116 @@
+// Bad templates: each one is told in Italian, with its name, and prints nothing; the template
+// is left exactly as it was and the next print with a good template works.
+
+#include "ScriptedDialogs.h"
+#include "TestArchive.h"
+#include "print/ReportControl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+} // namespace
+
+class TestBadTemplates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void badTemplate_data();
+    void badTemplate();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startDir;
+};
+
+void TestBadTemplates::init()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    m_startDir = QDir::currentPath();
+    m_dir = std::make_unique<QTemporaryDir>();
+    // Templates are looked for in the current directory first.
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestBadTemplates::cleanup()
+{
+    QDir::setCurrent(m_startDir);
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestBadTemplates::badTemplate_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("missing") << false << QByteArray() << "Modello di stampa non trovato";
+    QTest::newRow("empty") << true << QByteArray() << "è vuoto";
+    QTest::newRow("binary") << true << QByteArray("%PDF-1.4\n\0\0\x93\xff\xfe{{\0", 16)
+                            << "non è un testo UTF-8";
+    QTest::newRow("unclosed tag") << true << QByteArray("<p>{{Proprietario</p>") << "non è valido";
+    QTest::newRow("unclosed section")
+        << true << QByteArray("<p>{{#Comune}}{{Comune}}</p>") << "non è valido";
+}
+
+void TestBadTemplates::badTemplate()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, told);
+    const QString archive = m_dir->filePath(QStringLiteral("lavori.mdb"));
+    QVERIFY(TestArchive::create(archive));
+    TestArchive::insert(archive, TestArchive::workedExample());
+    const QString name = QStringLiteral("RelCol.rpt");
+    const QString file = m_dir->filePath(name);
+    if (present) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    const QByteArray archiveBefore = contents(archive);
+
+    ScriptedDialogs dialogs;
+    ReportControl control(dialogs);
+    control.setDestination(ReportControl::Destination::File);
+    const QString pdf = m_dir->filePath(QStringLiteral("stampa.pdf"));
+    control.setPrintFileName(pdf);
+    control.setReportFileName(name);
+    control.setSelectionFormula(QStringLiteral("{contatore}= 1"));
+    control.setDataFile(archive);
+    QVERIFY(!control.start().ok());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().contains(told), qPrintable(dialogs.messages.first()));
+    QVERIFY2(dialogs.messages.first().contains(name), qPrintable(dialogs.messages.first()));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(QFile::exists(file), present);
+    if (present)
+        QCOMPARE(contents(file), content);
+    QCOMPARE(contents(archive), archiveBefore);
+
+    // The program goes on: the good template prints the same record.
+    QFile::remove(file);
+    QVERIFY(QFile::copy(QStringLiteral(PROVASTA_SOURCE_DIR "/share/RelCol.rpt"), file));
+    dialogs.messages.clear();
+    QVERIFY(control.start().ok());
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('\n')));
+    QVERIFY(QFile(pdf).size() > 1000);
+}
+
+QTEST_MAIN(TestBadTemplates)
+#include "tst_badfiles.moc"
