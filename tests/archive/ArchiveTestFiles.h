@@ -39,6 +39,18 @@ inline QString makeArchive(const QString &path, const QList<ArchiveFile::Record>
     return p.text;
 }
 
+// A new archive at path with three records whose owners are Primo, Secondo and Terzo; it warns
+// when it could not be made.
+inline QString makeThreeRecords(const QString &path)
+{
+    const QString error = makeArchive(path, {record(QStringLiteral("Primo")),
+                                             record(QStringLiteral("Secondo")),
+                                             record(QStringLiteral("Terzo"))});
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
 inline QByteArray bytes(const QString &path)
 {
     QFile f(path);

@@ -83,12 +83,7 @@ void TestArchiveWindow::init()
 
 QString TestArchiveWindow::threeRecordArchive()
 {
-    const QString file = path(QStringLiteral("tre.mdb"));
-    const QString error = archivetest::makeArchive(file, {record(QStringLiteral("Primo")),
-                                                          record(QStringLiteral("Secondo")),
-                                                          record(QStringLiteral("Terzo"))});
-    if (!error.isEmpty())
-        qWarning() << error;
+    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
     m_stato->setArchivioScelto(file);
     return file;
 }

@@ -75,12 +75,7 @@ void TestRecordBinding::init()
 
 QString TestRecordBinding::threeRecords()
 {
-    const QString file = path(QStringLiteral("tre.mdb"));
-    const QString error = archivetest::makeArchive(file, {record(QStringLiteral("Primo")),
-                                                          record(QStringLiteral("Secondo")),
-                                                          record(QStringLiteral("Terzo"))});
-    if (!error.isEmpty())
-        qWarning() << error;
+    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
     return file;
 }
 

@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveWindow.h"
@@ -18,37 +19,8 @@
 using archivetest::Peek;
 using archivetest::record;
 
-namespace {
-
-// Presses a button of the main window that shows the archive window modally; while it is
-// shown, onShown runs on it and the window is then closed with "&Chiudi" unless onShown did.
-// True when the window was shown.
-bool pressWithArchive(MainWindow &main, const char *button,
-                      const std::function<void(ArchiveWindow &)> &onShown)
-{
-    bool shown = false;
-    QTimer timer; // goes with this call, so it never fires in a later test
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ArchiveWindow *w = main.loadedArchiveWindow();
-        if (!w || !w->isVisible())
-            return;
-        shown = true;
-        onShown(*w);
-        if (main.loadedArchiveWindow() == w && w->isVisible())
-            w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
-    });
-    timer.start(0);
-    main.findChild<QPushButton *>(QString::fromLatin1(button))->click();
-    return shown;
-}
-
-void click(ArchiveWindow &w, const char *name)
-{
-    w.findChild<QPushButton *>(QString::fromLatin1(name))->click();
-}
-
-} // namespace
+using archivetest::click;
+using archivetest::pressWithArchive;
 
 class TestSalvaLettura : public QObject
 {

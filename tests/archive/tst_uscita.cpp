@@ -1,6 +1,7 @@
 // The end of the program with the archive window still loaded: nothing pending is lost.
 
 #include "ArchiveTestFiles.h"
+#include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveWindow.h"
@@ -19,32 +20,8 @@
 using archivetest::Peek;
 using archivetest::record;
 
-namespace {
-
-bool pressWithArchive(MainWindow &main, const char *button,
-                      const std::function<void(ArchiveWindow &)> &onShown)
-{
-    bool shown = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ArchiveWindow *w = main.loadedArchiveWindow();
-        if (!w || !w->isVisible())
-            return;
-        shown = true;
-        onShown(*w);
-    });
-    timer.start(0);
-    main.findChild<QPushButton *>(QString::fromLatin1(button))->click();
-    return shown;
-}
-
-void click(QWidget &w, const char *name)
-{
-    w.findChild<QPushButton *>(QString::fromLatin1(name))->click();
-}
-
-} // namespace
+using archivetest::click;
+using archivetest::pressWithArchive;
 
 class TestUscita : public QObject
 {
