@@ -456,6 +456,8 @@ void TestProvastaAnagr::geometryStoresEachBox_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::newRow("restraint trimmed, case kept") << 6 << " s"
                                                   << "vinc" << QByteArray("s");
+    QTest::newRow("restraint: only blanks trimmed")
+        << 6 << QStringLiteral("\u00a0S") << "vinc" << QStringLiteral("\u00a0").toUtf8();
     QTest::newRow("restraint empty") << 6 << ""
                                      << "vinc" << QByteArray(" ");
     QTest::newRow("span tie to even down") << 0 << "450.5"
