@@ -46,6 +46,8 @@ private slots:
     void layoutInTwips();
     void blinkLabelFollowsTheTimer();
     void surfaceClickTogglesGrid();
+    void clickOnAControlLeavesGrid_data();
+    void clickOnAControlLeavesGrid();
     void typingLimits_data();
     void typingLimits();
     void longerTextFromFileShownWhole();
@@ -467,6 +469,34 @@ void TestArchiveWindow::surfaceClickTogglesGrid()
     const QPoint below(Twips::toPixels(W / 3 + 1200 + 1935 + 60), Twips::toPixels(0.9 * H + 90));
     QCOMPARE(w.childAt(below), nullptr);
     QTest::mouseClick(&w, Qt::LeftButton, {}, below);
+    QVERIFY(grid->isHidden());
+}
+
+void TestArchiveWindow::clickOnAControlLeavesGrid_data()
+{
+    QTest::addColumn<QString>("parent"); // "" for a direct child of the window
+    QTest::addColumn<QString>("control");
+    QTest::newRow("caption of the counter") << "" << "lblLabels(54)";
+    QTest::newRow("blink label") << "" << "Label1";
+    QTest::newRow("record caption of the navigation bar") << "Data1" << "caption";
+    QTest::newRow("navigation bar") << "" << "Data1";
+}
+
+void TestArchiveWindow::clickOnAControlLeavesGrid()
+{
+    QFETCH(QString, parent);
+    QFETCH(QString, control);
+    ArchiveWindow w(*m_stato, m_dialogs, {});
+    w.show();
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("MSF1"));
+    QWidget *owner = parent.isEmpty() ? &w : w.findChild<QWidget *>(parent);
+    QVERIFY(owner);
+    QWidget *target =
+        control == owner->objectName() ? owner : owner->findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->show(); // the blink label may be in its hidden half
+    QVERIFY(grid->isHidden());
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, target->height() / 2));
     QVERIFY(grid->isHidden());
 }
 
