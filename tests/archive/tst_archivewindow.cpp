@@ -36,6 +36,8 @@ private slots:
     void deleteThenNext();
     void deleteWithNoRecord();
     void refreshRereadsTheFile();
+    void refreshOpensAFileThatFailedAtLoad_data();
+    void refreshOpensAFileThatFailedAtLoad();
     void windowCaption_data();
     void windowCaption();
     void tooltipsAndCaptions_data();
@@ -258,6 +260,38 @@ void TestArchiveWindow::refreshRereadsTheFile()
     QCOMPARE(w.binding()->recordCount(), 4);
     // Leaving the edited record for the refresh wrote it.
     QCOMPARE(Peek(file).value(3, QStringLiteral("Iscrizione")).toString(), QStringLiteral("123"));
+}
+
+void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad_data()
+{
+    QTest::addColumn<bool>("madeMeanwhile"); // the archive is created after the window loaded
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("messages"); // data-error messages in all
+    QTest::newRow("created meanwhile") << true << "Record: 1" << "Primo" << 1;
+    QTest::newRow("still missing: told again") << false << "" << "" << 2;
+}
+
+void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad()
+{
+    QFETCH(bool, madeMeanwhile);
+    QFETCH(QString, caption);
+    QFETCH(QString, owner);
+    QFETCH(int, messages);
+    const QString file = path(QStringLiteral("tre.mdb"));
+    m_stato->setArchivioScelto(file);
+    ArchiveWindow w(*m_stato, m_dialogs, {});
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(w.recordCaption(), QString());
+    if (madeMeanwhile)
+        QVERIFY(!archivetest::makeThreeRecords(file).isEmpty());
+    button(w, "cmdRefresh")->click();
+    QCOMPARE(w.recordCaption(), caption);
+    QCOMPARE(w.fieldText(0), owner);
+    QCOMPARE(m_dialogs.messages.size(), messages);
+    for (const QString &message : std::as_const(m_dialogs.messages))
+        QVERIFY2(message.startsWith(QStringLiteral("Intercettato errore dei dati:")),
+                 qPrintable(message));
 }
 
 void TestArchiveWindow::windowCaption_data()
