@@ -268,8 +268,10 @@ void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("owner");
     QTest::addColumn<int>("messages"); // data-error messages in all
-    QTest::newRow("created meanwhile") << true << "Record: 1" << "Primo" << 1;
-    QTest::newRow("still missing: told again") << false << "" << "" << 2;
+    QTest::newRow("created meanwhile") << true << "Record: 1"
+                                       << "Primo" << 1;
+    QTest::newRow("still missing: told again") << false << ""
+                                               << "" << 2;
 }
 
 void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad()
@@ -510,10 +512,14 @@ void TestArchiveWindow::clickOnAControlLeavesGrid_data()
 {
     QTest::addColumn<QString>("parent"); // "" for a direct child of the window
     QTest::addColumn<QString>("control");
-    QTest::newRow("caption of the counter") << "" << "lblLabels(54)";
-    QTest::newRow("blink label") << "" << "Label1";
-    QTest::newRow("record caption of the navigation bar") << "Data1" << "caption";
-    QTest::newRow("navigation bar") << "" << "Data1";
+    QTest::newRow("caption of the counter") << ""
+                                            << "lblLabels(54)";
+    QTest::newRow("blink label") << ""
+                                 << "Label1";
+    QTest::newRow("record caption of the navigation bar") << "Data1"
+                                                          << "caption";
+    QTest::newRow("navigation bar") << ""
+                                    << "Data1";
 }
 
 void TestArchiveWindow::clickOnAControlLeavesGrid()
@@ -525,8 +531,7 @@ void TestArchiveWindow::clickOnAControlLeavesGrid()
     auto *grid = w.findChild<QTableWidget *>(QStringLiteral("MSF1"));
     QWidget *owner = parent.isEmpty() ? &w : w.findChild<QWidget *>(parent);
     QVERIFY(owner);
-    QWidget *target =
-        control == owner->objectName() ? owner : owner->findChild<QWidget *>(control);
+    QWidget *target = control == owner->objectName() ? owner : owner->findChild<QWidget *>(control);
     QVERIFY(target);
     target->show(); // the blink label may be in its hidden half
     QVERIFY(grid->isHidden());
