@@ -78,6 +78,7 @@ ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
     setSizeGripEnabled(false);
 
     m_binding = new RecordBinding(&m_dialogs, this);
+    m_binding->setAttribute(Qt::WA_NoMousePropagation); // its bar is a control, not the surface
     buildFields();
     buildButtons();
     buildOthers();

@@ -6,6 +6,7 @@
 #include "core/numeri.h"
 #include "ui/Dialogs.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -45,6 +46,12 @@ QString testoColonna(const Lavoro &lavoro, const ArchiveColumn &column)
         column.field);
 }
 
+// True when the text holds nothing but blanks; a line break or a tab is not a blank.
+bool soloSpazi(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
 bool haCampo(const ArchiveColumn &column)
 {
     return !std::holds_alternative<std::monostate>(column.field);
@@ -61,7 +68,7 @@ ArchiveFile::Record testiArchivio(const Lavoro &lavoro)
             continue;
         if (column.box == ArchiveColumns::descriptionBox) {
             const QString description = lavoro.Descrizione.value();
-            if (!description.trimmed().isEmpty())
+            if (!soloSpazi(description))
                 record.append({column.box, description});
             continue;
         }

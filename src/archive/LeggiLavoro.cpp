@@ -5,6 +5,7 @@
 #include "core/datainlettere.h"
 #include "core/numeri.h"
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -27,6 +28,12 @@ std::optional<double> leggiReale(const ArchiveColumn &column, const QString &tex
     if (column.form == ArchiveColumn::Form::SignColumnComma)
         return readNumber(VirgolaInPunto(text));
     return readNumber(text);
+}
+
+// True when the text holds nothing but blanks; a line break or a tab is not a blank.
+bool soloSpazi(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 QString fuoriLimiti(const ArchiveColumn &column, const QString &text)
@@ -96,7 +103,7 @@ QStringList leggilavoro(Lavoro &lavoro, const TestiRecord &testi)
         const QString text = testo(testi, column.box);
         if (column.box == ArchiveColumns::descriptionBox) {
             // A record without a description keeps the one the job has.
-            if (!text.trimmed().isEmpty())
+            if (!soloSpazi(text))
                 lavoro.Descrizione.set(text);
             continue;
         }

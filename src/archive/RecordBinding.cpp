@@ -659,7 +659,9 @@ bool RecordBinding::remove()
 
 bool RecordBinding::refresh()
 {
-    if (!isOpen() || !leave(Action::Refresh))
+    if (!isOpen())
+        return open(); // a file that could not be opened is tried again, and told again
+    if (!leave(Action::Refresh))
         return false;
     if (!readCounters())
         return false;

@@ -90,7 +90,7 @@ public:
     bool update();
     // Removes the current record at once; there is no current record until the next move.
     bool remove();
-    // Reads the table again and shows its first record.
+    // Reads the table again and shows its first record; opens the file when it is not open.
     bool refresh();
 
 signals:

@@ -36,6 +36,8 @@ private slots:
     void deleteThenNext();
     void deleteWithNoRecord();
     void refreshRereadsTheFile();
+    void refreshOpensAFileThatFailedAtLoad_data();
+    void refreshOpensAFileThatFailedAtLoad();
     void windowCaption_data();
     void windowCaption();
     void tooltipsAndCaptions_data();
@@ -46,6 +48,8 @@ private slots:
     void layoutInTwips();
     void blinkLabelFollowsTheTimer();
     void surfaceClickTogglesGrid();
+    void clickOnAControlLeavesGrid_data();
+    void clickOnAControlLeavesGrid();
     void typingLimits_data();
     void typingLimits();
     void longerTextFromFileShownWhole();
@@ -258,6 +262,40 @@ void TestArchiveWindow::refreshRereadsTheFile()
     QCOMPARE(Peek(file).value(3, QStringLiteral("Iscrizione")).toString(), QStringLiteral("123"));
 }
 
+void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad_data()
+{
+    QTest::addColumn<bool>("madeMeanwhile"); // the archive is created after the window loaded
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("messages"); // data-error messages in all
+    QTest::newRow("created meanwhile") << true << "Record: 1"
+                                       << "Primo" << 1;
+    QTest::newRow("still missing: told again") << false << ""
+                                               << "" << 2;
+}
+
+void TestArchiveWindow::refreshOpensAFileThatFailedAtLoad()
+{
+    QFETCH(bool, madeMeanwhile);
+    QFETCH(QString, caption);
+    QFETCH(QString, owner);
+    QFETCH(int, messages);
+    const QString file = path(QStringLiteral("tre.mdb"));
+    m_stato->setArchivioScelto(file);
+    ArchiveWindow w(*m_stato, m_dialogs, {});
+    QCOMPARE(m_dialogs.messages.size(), 1);
+    QCOMPARE(w.recordCaption(), QString());
+    if (madeMeanwhile)
+        QVERIFY(!archivetest::makeThreeRecords(file).isEmpty());
+    button(w, "cmdRefresh")->click();
+    QCOMPARE(w.recordCaption(), caption);
+    QCOMPARE(w.fieldText(0), owner);
+    QCOMPARE(m_dialogs.messages.size(), messages);
+    for (const QString &message : std::as_const(m_dialogs.messages))
+        QVERIFY2(message.startsWith(QStringLiteral("Intercettato errore dei dati:")),
+                 qPrintable(message));
+}
+
 void TestArchiveWindow::windowCaption_data()
 {
     QTest::addColumn<QString>("file");
@@ -467,6 +505,37 @@ void TestArchiveWindow::surfaceClickTogglesGrid()
     const QPoint below(Twips::toPixels(W / 3 + 1200 + 1935 + 60), Twips::toPixels(0.9 * H + 90));
     QCOMPARE(w.childAt(below), nullptr);
     QTest::mouseClick(&w, Qt::LeftButton, {}, below);
+    QVERIFY(grid->isHidden());
+}
+
+void TestArchiveWindow::clickOnAControlLeavesGrid_data()
+{
+    QTest::addColumn<QString>("parent"); // "" for a direct child of the window
+    QTest::addColumn<QString>("control");
+    QTest::newRow("caption of the counter") << ""
+                                            << "lblLabels(54)";
+    QTest::newRow("blink label") << ""
+                                 << "Label1";
+    QTest::newRow("record caption of the navigation bar") << "Data1"
+                                                          << "caption";
+    QTest::newRow("navigation bar") << ""
+                                    << "Data1";
+}
+
+void TestArchiveWindow::clickOnAControlLeavesGrid()
+{
+    QFETCH(QString, parent);
+    QFETCH(QString, control);
+    ArchiveWindow w(*m_stato, m_dialogs, {});
+    w.show();
+    auto *grid = w.findChild<QTableWidget *>(QStringLiteral("MSF1"));
+    QWidget *owner = parent.isEmpty() ? &w : w.findChild<QWidget *>(parent);
+    QVERIFY(owner);
+    QWidget *target = control == owner->objectName() ? owner : owner->findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->show(); // the blink label may be in its hidden half
+    QVERIFY(grid->isHidden());
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, target->height() / 2));
     QVERIFY(grid->isHidden());
 }
 

@@ -96,6 +96,9 @@ void TestSalvaLettura::textForms_data()
         << "Anno" << QVariant(QStringLiteral("duemilatre") + QString(40, QLatin1Char('x')))
         << QStringLiteral("duemilatre") + QString(15, QLatin1Char('x'));
     QTest::newRow("Giorno whole") << "Giorno" << QVariant("dodici") << "dodici         ";
+    QTest::newRow("description of line breaks only: not blank")
+        << "Descrizione" << QVariant("\n\n")
+        << QStringLiteral("\n\n") + QString(498, QLatin1Char(' '));
 }
 
 void TestSalvaLettura::textForms()
@@ -165,6 +168,9 @@ void TestSalvaLettura::readingBack_data()
         << 48 << "abc" << QStringLiteral("\"abc%1\"").arg(QString(17, QLatin1Char(' ')));
     QTest::newRow("vinc cut to 1") << 20 << "SA"
                                    << "\"S\"";
+    QTest::newRow("description of a line break only: not blank")
+        << int(ArchiveColumns::descriptionBox) << "\n"
+        << QStringLiteral("\"\n%1\"").arg(QString(499, QLatin1Char(' ')));
 }
 
 void TestSalvaLettura::readingBack()
