@@ -2,11 +2,11 @@
 
 #include "ArchiveColumns.h"
 #include "ArchiveWindow.h"
+#include "core/Blanks.h"
 #include "core/StatoLavoro.h"
 #include "core/numeri.h"
 #include "ui/Dialogs.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -46,12 +46,6 @@ QString testoColonna(const Lavoro &lavoro, const ArchiveColumn &column)
         column.field);
 }
 
-// True when the text holds nothing but blanks; a line break or a tab is not a blank.
-bool soloSpazi(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
-}
-
 bool haCampo(const ArchiveColumn &column)
 {
     return !std::holds_alternative<std::monostate>(column.field);
@@ -68,7 +62,7 @@ ArchiveFile::Record testiArchivio(const Lavoro &lavoro)
             continue;
         if (column.box == ArchiveColumns::descriptionBox) {
             const QString description = lavoro.Descrizione.value();
-            if (!soloSpazi(description))
+            if (!Blanks::only(description))
                 record.append({column.box, description});
             continue;
         }

@@ -1,11 +1,11 @@
 #include "LeggiLavoro.h"
 
 #include "ArchiveColumns.h"
+#include "core/Blanks.h"
 #include "core/StatoLavoro.h"
 #include "core/datainlettere.h"
 #include "core/numeri.h"
 
-#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -28,12 +28,6 @@ std::optional<double> leggiReale(const ArchiveColumn &column, const QString &tex
     if (column.form == ArchiveColumn::Form::SignColumnComma)
         return readNumber(VirgolaInPunto(text));
     return readNumber(text);
-}
-
-// True when the text holds nothing but blanks; a line break or a tab is not a blank.
-bool soloSpazi(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 QString fuoriLimiti(const ArchiveColumn &column, const QString &text)
@@ -85,10 +79,7 @@ void segnagruppi(StatoLavoro &stato, const TestiRecord &testi)
         stato.segnaFatto(StatoLavoro::Geometria);
     if (nonVuota(testi, 35) || l.carprovafascia > 0)
         stato.segnaFatto(StatoLavoro::Carichi);
-    QString owner = l.Proprietario.value();
-    while (owner.endsWith(QLatin1Char(' ')))
-        owner.chop(1);
-    if (!owner.isEmpty() || nonVuota(testi, 0))
+    if (!Blanks::withoutTrailing(l.Proprietario.value()).isEmpty() || nonVuota(testi, 0))
         stato.segnaFatto(StatoLavoro::Anagrafica);
     if (nonVuota(testi, 40) || l.frecciateor != 0)
         stato.segnaFatto(StatoLavoro::Lettura);
@@ -103,7 +94,7 @@ QStringList leggilavoro(Lavoro &lavoro, const TestiRecord &testi)
         const QString text = testo(testi, column.box);
         if (column.box == ArchiveColumns::descriptionBox) {
             // A record without a description keeps the one the job has.
-            if (!soloSpazi(text))
+            if (!Blanks::only(text))
                 lavoro.Descrizione.set(text);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "datainlettere.h"
 
+#include "Blanks.h"
 #include "numeri.h"
 
 #include <QStringList>
@@ -64,17 +65,6 @@ const Voce giorni[] = {{u"01", u"uno"},         {u"02", u"due"},         {u"03",
                        {u"28", u"ventotto"},    {u"29", u"vemtinove"},   {u"30", u"trenta"},
                        {u"31", u"trentuno"}};
 
-// Only blanks are removed around the year, as the date was typed.
-QStringView senzaSpazi(QStringView testo)
-{
-    qsizetype inizio = 0, fine = testo.size();
-    while (inizio < fine && testo.at(inizio) == QLatin1Char(' '))
-        ++inizio;
-    while (fine > inizio && testo.at(fine - 1) == QLatin1Char(' '))
-        --fine;
-    return testo.mid(inizio, fine - inizio);
-}
-
 // A four-character year in words; empty when a character is not in its table.
 std::optional<QString> annoQuattroCifre(QStringView anno)
 {
@@ -128,7 +118,7 @@ Esito datainlettere(Lavoro &lavoro)
     if (mese.size() > 2)
         return Esito::rifiuto(erroreData);
 
-    const auto anno = annoInLettere(senzaSpazi(resto.mid(barra2 + 1)));
+    const auto anno = annoInLettere(Blanks::trimmed(resto.mid(barra2 + 1)));
     if (!anno)
         return Esito::rifiuto(erroreData);
     lavoro.Anno = *anno;

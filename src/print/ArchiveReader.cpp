@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveFile.h"
+#include "core/Blanks.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -35,10 +36,7 @@ QString condition(const SelectionFormula &formula, const ArchiveColumn &column)
 QVariant boundValue(const SelectionFormula &formula, const ArchiveColumn &column)
 {
     if (!formula.comparesNumber()) {
-        QString text = formula.text();
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        return text;
+        return Blanks::withoutTrailing(formula.text()).toString();
     }
     const double value = formula.number();
     if (column.form == ArchiveColumn::Form::Counter && std::trunc(value) == value &&

@@ -1,5 +1,6 @@
 #include "EntryStore.h"
 
+#include "core/Blanks.h"
 #include "core/numeri.h"
 
 #include <QLocale>
@@ -101,24 +102,12 @@ template <int N> EntryField testo(FixedText<N> Lavoro::*member)
             }};
 }
 
-// Blanks removed at both ends; a tab or any other white space stays and is the code.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
-}
-
 // A one-letter code: the first character of the text, blanks trimmed at both ends or as typed.
 EntryField codice(FixedText<1> Lavoro::*member, bool trimmed)
 {
     return {[member](const Lavoro &l, NumberForm) { return (l.*member).value(); },
             [member, trimmed](Lavoro &l, const QString &text) {
-                (l.*member).set(trimmed ? trimBlanks(text) : text);
+                (l.*member).set(trimmed ? Blanks::trimmed(text).toString() : text);
                 return Esito::fatto();
             }};
 }

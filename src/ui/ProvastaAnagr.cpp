@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Twips.h"
+#include "core/Blanks.h"
 #include "core/StatoLavoro.h"
 #include "core/calcoli.h"
 
@@ -71,18 +72,6 @@ RowLayout rowLayout(int mode, double W, double H)
     default:
         return {};
     }
-}
-
-// Blanks removed at both ends; other white space stays.
-QString trimBlanks(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && text.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
 }
 
 void setBackground(QWidget *widget, const QColor &colour)
@@ -252,7 +241,7 @@ void ProvastaAnagr::loadAnagrafica()
 void ProvastaAnagr::MostraAnagrafica()
 {
     showCurrentValues(NumberForm::Plain);
-    m_txtdes->setPlainText(trimBlanks(m_stato.lavoro().Descrizione.value()));
+    m_txtdes->setPlainText(Blanks::trimmed(m_stato.lavoro().Descrizione.value()).toString());
 }
 
 void ProvastaAnagr::loadLettura()
@@ -448,7 +437,7 @@ bool ProvastaAnagr::storeAnagrafica()
         return refuse(stored);
     m_stato.segnaFatto(StatoLavoro::Anagrafica);
     const QString &owner = m_stato.lavoro().Proprietario.value();
-    if (!trimBlanks(owner).isEmpty())
+    if (!Blanks::only(owner))
         m_stato.setMarcatore(owner);
     return true;
 }
