@@ -5,7 +5,10 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiviaLavoro.h"
 #include "core/Lavoro.h"
+#include "core/StatoLavoro.h"
+#include "core/calcoli.h"
 #include "core/datainlettere.h"
+#include "core/numeri.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -36,11 +39,12 @@ void fillCommon(Lavoro &l)
     l.DirLav = QStringLiteral("Ing. Paolo Bianchi");
     l.Calcolatore = QStringLiteral("Ing. Anna Verdi");
     l.collaudatore = QStringLiteral("Ing. Luca Neri");
-    l.alfa = 0.5625;
     l.pperm1 = 120;
     l.pperm2 = 80;
     l.solIT = QStringLiteral("T");
 }
+
+// The examples hold what the engineer types; the rest is computed as the windows compute it.
 
 // The strip L = 500, I = 50, B = 100, H = 24, s = 4, b0 = 8, restrained ends, works completed.
 Lavoro firstExample()
@@ -67,19 +71,7 @@ Lavoro firstExample()
     l.carmat = 14;
     l.carut = 150;
     l.carmagg = 50;
-    l.ij = 36800;
-    l.aa = 235;
-    l.bb = 218.96875;
-    l.ppc = 100;
-    l.ppn = 80;
-    l.ppm = 112;
-    l.avanz = QStringLiteral("C");
     l.pesomatcar = 30;
-    l.carprovamq = 438;
-    l.carprovafascia = 2190;
-    l.nummatmq = 15;
-    l.nummatot = 73;
-    l.frecciateor = 4.06;
     l.datainizio = QStringLiteral("12/03/2003");
     l.frecciamax = 2.35;
     l.frecciafine = 0.5;
@@ -113,19 +105,7 @@ Lavoro secondExample()
     l.carmat = 7;
     l.carut = 200;
     l.carmagg = 100;
-    l.ij = 29067;
-    l.aa = 231.00000000000003;
-    l.bb = 216.94375610351562;
-    l.ppc = 100;
-    l.ppn = 100;
-    l.ppm = 70;
-    l.avanz = QStringLiteral("R");
     l.pesomatcar = 25;
-    l.carprovamq = 771;
-    l.carprovafascia = 3237;
-    l.nummatmq = 31;
-    l.nummatot = 130;
-    l.frecciateor = 3.84;
     l.datainizio = QStringLiteral("05/05/2004");
     l.frecciamax = 1.9;
     l.frecciafine = 0.2;
@@ -133,6 +113,23 @@ Lavoro secondExample()
     l.Descrizione = QStringLiteral("Solaio di copertura, campata intermedia.");
     l.solIT = QStringLiteral("I");
     return l;
+}
+
+// The section, the test load, the load elements and the theoretical deflection of a job, from
+// its entered data and the state of the works.
+bool derive(Lavoro &job, const QString &avanz, QTextStream &err)
+{
+    StatoLavoro stato;
+    stato.lavoro() = job;
+    Esito esito = calcsezione(stato);
+    if (esito.ok())
+        esito = calcprova(stato, avanz, plainForm(qint32(job.pesomatcar))).esito;
+    if (!esito.ok()) {
+        err << esito.errore << Qt::endl;
+        return false;
+    }
+    job = stato.lavoro();
+    return true;
 }
 
 int createEmpty(const QString &file, QTextStream &err)
@@ -150,7 +147,13 @@ int createExample(const QString &file, QTextStream &out, QTextStream &err)
     if (createEmpty(file, err) != 0)
         return 1;
     QList<ArchiveFile::Record> records;
-    for (Lavoro job : {firstExample(), secondExample()}) {
+    const std::pair<Lavoro, QString> examples[] = {{firstExample(), QStringLiteral("C")},
+                                                   {secondExample(), QStringLiteral("R")}};
+    for (auto [job, avanz] : examples) {
+        if (!derive(job, avanz, err)) {
+            QFile::remove(file);
+            return 1;
+        }
         datainlettere(job); // the date in words, as reading the record would write it
         records << testiArchivio(job);
     }
