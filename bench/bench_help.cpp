@@ -1,8 +1,8 @@
 // Reading a 1 MB help file into the help window (read, set in its box, laid out), against
 // `unrtf --html` converting the same file (the peer), one of each per round; medians.
 // Prints rows "figure<TAB>median<TAB>peer<TAB>unit".
-#include "ui/HelpWindow.h"
-#include "ui/RtfReader.h"
+#include "help/HelpWindow.h"
+#include "help/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Start-up of the program to its main window shown and painted, as a whole process.
 // With --floor it shows a bare window of the same size with one caption instead: the floor the
 // program is compared with.
+#include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
 
 #include <QApplication>

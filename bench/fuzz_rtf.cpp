@@ -1,7 +1,7 @@
 // libFuzzer target for the help's RTF reader: every input must end in a document or a
 // refusal, never a crash, a hang or a sanitizer report. The document is also laid out, as the
 // help window would.
-#include "ui/RtfReader.h"
+#include "help/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
+#include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 #include "ui/QtDialogs.h"
 
 #include <QApplication>

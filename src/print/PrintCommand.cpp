@@ -7,7 +7,7 @@
 #include "archive/ArchiveWindow.h"
 #include "core/numeri.h"
 #include "ui/Dialogs.h"
-#include "ui/MainWindow.h"
+#include "ui/ProgramEnd.h"
 
 namespace {
 
@@ -61,20 +61,20 @@ QString PrintCommand::choicePrompt()
     return prompt;
 }
 
-void PrintCommand::run(MainWindow &mainWindow)
+void PrintCommand::run(const PrintHost &host)
 {
-    Dialogs &dialogs = mainWindow.dialogs();
-    ArchiveWindow *archive = mainWindow.archiveWindow();
+    Dialogs &dialogs = *host.dialogs;
+    ArchiveWindow *archive = host.archiveWindow();
     if (!archive || !recordOnShow(archive->recordCaption())) {
-        dialogs.message(&mainWindow, QStringLiteral("MANCA SELEZIONE") + QLatin1Char('\n') +
+        dialogs.message(host.window, QStringLiteral("MANCA SELEZIONE") + QLatin1Char('\n') +
                                          QStringLiteral("DALL'ARCHIVIO"));
-        mainWindow.unloadArchiveWindow();
+        host.unloadArchiveWindow();
         dialogs.setPointer(Dialogs::Pointer::Arrow);
         return;
     }
 
     const QString answer = dialogs.inputBox(
-        &mainWindow, choicePrompt(), QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
+        host.window, choicePrompt(), QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
     if (answer.isEmpty())
         return;
     const qint32 counter = wholeNumber(archive->fieldText(ArchiveColumns::counterBox));
@@ -98,6 +98,6 @@ void PrintCommand::run(MainWindow &mainWindow)
     control->setDataFile(archive->databaseName());
     control->setAction(ReportControl::actionStart);
     // The preview has no parent; it closes when the program ends.
-    if (ReportPreview *preview = control->preview())
-        QObject::connect(&mainWindow, &MainWindow::programEnding, preview, &QWidget::close);
+    if (ReportPreview *preview = control->preview(); preview && host.programEnd)
+        QObject::connect(host.programEnd, &ProgramEnd::ending, preview, &QWidget::close);
 }

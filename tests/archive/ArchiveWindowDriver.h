@@ -2,8 +2,8 @@
 
 // Drives the archive window that a main-window button shows modally.
 
+#include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
-#include "ui/MainWindow.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "ArchiveTestFiles.h"
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 #include "ui/Twips.h"
 
 #include <QLabel>

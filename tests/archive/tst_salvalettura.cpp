@@ -2,11 +2,11 @@
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/LeggiLavoro.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -3,11 +3,11 @@
 // are scripted (the file chosen, the answers typed).
 #include "ModalDriver.h"
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
 #include "print/ReportControl.h"
-#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

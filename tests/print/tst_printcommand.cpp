@@ -1,11 +1,11 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
 #include "print/PrintCommand.h"
 #include "print/ReportControl.h"
 #include "print/ReportPreview.h"
-#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

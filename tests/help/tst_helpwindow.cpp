@@ -1,8 +1,8 @@
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/HelpLauncher.h"
-#include "ui/HelpWindow.h"
-#include "ui/MainWindow.h"
+#include "help/HelpLauncher.h"
+#include "help/HelpWindow.h"
 #include "ui/Twips.h"
 
 #include <QApplication>

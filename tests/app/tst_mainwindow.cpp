@@ -1,7 +1,7 @@
 #include "ModalDriver.h"
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "ProvastaAnagr.h"
 
-#include "Dialogs.h"
-#include "Twips.h"
 #include "core/Blanks.h"
 #include "core/StatoLavoro.h"
 #include "core/calcoli.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
 
 #include <QFrame>
 #include <QKeyEvent>

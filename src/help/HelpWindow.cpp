@@ -1,7 +1,7 @@
 #include "HelpWindow.h"
 
 #include "RtfReader.h"
-#include "Twips.h"
+#include "ui/Twips.h"
 
 #include <QDir>
 #include <QMouseEvent>

@@ -1,12 +1,13 @@
 #include "MainWindow.h"
 
-#include "Dialogs.h"
-#include "HelpLauncher.h"
-#include "ProvastaAnagr.h"
-#include "Twips.h"
 #include "archive/ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
+#include "entry/ProvastaAnagr.h"
+#include "help/HelpLauncher.h"
 #include "print/PrintCommand.h"
+#include "ui/Dialogs.h"
+#include "ui/ProgramEnd.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -46,9 +47,10 @@ void setPointSize(QWidget *widget, double points, bool white = false)
 } // namespace
 
 MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_stato(stato), m_dialogs(dialogs)
+    : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this))
 {
     setObjectName(QStringLiteral("Provasta"));
+    connect(this, &MainWindow::programEnding, m_programEnd, &ProgramEnd::ending);
     setWindowTitle(QStringLiteral("COLLAUDO   STATICO   -   Vendil"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -269,7 +271,13 @@ void MainWindow::onSalva()
 
 void MainWindow::onStampa()
 {
-    PrintCommand::run(*this);
+    PrintHost host;
+    host.window = this;
+    host.dialogs = &m_dialogs;
+    host.archiveWindow = [this] { return archiveWindow(); };
+    host.unloadArchiveWindow = [this] { return unloadArchiveWindow(); };
+    host.programEnd = m_programEnd;
+    PrintCommand::run(host);
 }
 
 void MainWindow::showHelp(QWidget *parent)

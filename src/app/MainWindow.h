@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class HelpLauncher;
+class ProgramEnd;
 
 // The program's main window: the four input rows with their done boxes, the current-job
 // marker, the archive, save, print, reset, help and close commands.
@@ -63,5 +64,6 @@ private:
     Dialogs &m_dialogs;
     QPointer<ArchiveWindow> m_archive;
     HelpLauncher *m_help = nullptr;
+    ProgramEnd *m_programEnd = nullptr;
     bool m_ending = false;
 };

@@ -1,6 +1,6 @@
 #include "RtfReader.h"
 
-#include "Twips.h"
+#include "ui/Twips.h"
 
 #include <QFile>
 #include <QFileInfo>

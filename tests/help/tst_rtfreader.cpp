@@ -1,4 +1,4 @@
-#include "ui/RtfReader.h"
+#include "help/RtfReader.h"
 #include "ui/Twips.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,8 +1,8 @@
 // Bad help files: each one is told in the help box in Italian, is left exactly as it was, and
 // the help opens normally once the file is good again.
 
-#include "ui/HelpLauncher.h"
-#include "ui/HelpWindow.h"
+#include "help/HelpLauncher.h"
+#include "help/HelpWindow.h"
 
 #include <QApplication>
 #include <QDir>

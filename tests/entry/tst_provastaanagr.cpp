@@ -1,7 +1,7 @@
 #include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
-#include "ui/MainWindow.h"
-#include "ui/ProvastaAnagr.h"
+#include "entry/ProvastaAnagr.h"
 #include "ui/Twips.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "HelpLauncher.h"
 
 #include "HelpWindow.h"
-#include "RuntimeFiles.h"
+#include "ui/RuntimeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
