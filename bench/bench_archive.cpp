@@ -9,6 +9,7 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
+#include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
 #include "ui/Dialogs.h"
 
@@ -42,23 +43,9 @@ public:
 
 Lavoro sampleJob(int n)
 {
-    Lavoro l;
+    Lavoro l = ExampleJobs::first();
+    ExampleJobs::derive(l, QStringLiteral("C"));
     l.Proprietario = QStringLiteral("Proprietario %1").arg(n);
-    l.Comune = QStringLiteral("Bologna");
-    l.luce = 500;
-    l.inter = 50;
-    l.larghf = 100;
-    l.altsol = 24;
-    l.vinc = QStringLiteral("S");
-    l.modelas = 200000;
-    l.tipsol = 0.5;
-    l.distpar = 12.5;
-    l.ij = 36800;
-    l.alfa = 0.5625;
-    l.bb = 218.96875;
-    l.frecciateor = 4.06;
-    l.frecciamax = 2.35;
-    l.datainizio = QStringLiteral("12/03/2003");
     l.Descrizione = QStringLiteral("Solaio del piano %1").arg(n % 7);
     return l;
 }

@@ -3,6 +3,7 @@
 // A complete job for saving and reading tests, and a way to compare jobs column by column.
 
 #include "archive/ArchiveColumns.h"
+#include "core/ExampleJobs.h"
 #include "core/Lavoro.h"
 #include "core/StatoLavoro.h"
 #include "core/datainlettere.h"
@@ -13,63 +14,17 @@
 
 namespace jobtest {
 
-// The strip of the worked example (L = 500, B = 100, restrained ends, E = 200000, works
-// completed, load elements of 30 kg) with its section values and test load, a personal group
-// and a reading.
+// The worked example of the example archive (L = 500, B = 100, restrained ends, E = 200000,
+// works completed, load elements of 30 kg) with its section values and test load, with what
+// these tests need besides: a negative load, a town, an end reading, a file name of 20
+// characters and a date of their own.
 inline void fillExample(Lavoro &l)
 {
-    l.luce = 500;
-    l.inter = 50;
-    l.larghf = 100;
-    l.altsol = 24;
-    l.spesscal = 4;
-    l.spessnerv = 8;
-    l.vinc = QStringLiteral("S");
-    l.modelas = 200000;
-    l.carmat = 14;
-    l.carut = 150;
-    l.carmagg = 50;
-    l.tipsol = 0.5;
-    l.distpar = 12.5;
-    l.solIT = QStringLiteral("T");
-    l.ij = 36800;
-    l.alfa = 0.5625;
-    l.aa = 235;
-    l.bb = 218.96875;
-    l.ppc = 100;
-    l.ppn = 80;
-    l.ppm = 112;
-    l.pp = 292;
-    l.pperm1 = 120;
+    l = ExampleJobs::first();
+    ExampleJobs::derive(l, QStringLiteral("C"));
     l.pperm2 = -3;
-    l.avanz = QStringLiteral("C");
-    l.pesomatcar = 30;
-    l.carprovamq = 438;
-    l.carprovafascia = 2190;
-    l.nummatmq = 15;
-    l.nummatot = 73;
-    l.frecciateor = 4.06;
-
-    l.Proprietario = QStringLiteral("Rossi Mario");
-    l.Domicilio = QStringLiteral("Via Roma 12");
-    l.residenza = QStringLiteral("Bologna");
-    l.TipoEdificio = QStringLiteral("Civile abitazione");
-    l.Ubicazione = QStringLiteral("Via dei Mille 3");
     l.Comune = QStringLiteral("Casalecchio di Reno");
-    l.datacomm = QStringLiteral("10/01/2003");
-    l.dataconcess = QStringLiteral("15/06/2002");
-    l.numconc = QStringLiteral("1234/02");
-    l.Progettista = QStringLiteral("Ing. Paolo Bianchi");
-    l.DirLav = QStringLiteral("Ing. Paolo Bianchi");
-    l.Calcolatore = QStringLiteral("Ing. Anna Verdi");
-    l.Impresa = QStringLiteral("Edil Costruzioni srl");
-    l.collaudatore = QStringLiteral("Ing. Luca Neri");
-    l.Descrizione = QStringLiteral("Solaio del primo piano, campata di testata.");
-
-    l.datainizio = QStringLiteral("12/03/2003");
-    l.frecciamax = 2.35;
     l.frecciafine = 0.15;
-    l.datacertif = QStringLiteral("20/03/2003");
     l.nomefile = QStringLiteral("rossi_solaio_primo.p"); // 20 characters
     l.DATA = QStringLiteral("01/04/2003");
     datainlettere(l);

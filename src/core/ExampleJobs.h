@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Esito.h"
+#include "Lavoro.h"
+
+#include <QList>
+
+// The complete example jobs of the example archive, which the tool writes and the tests and
+// benchmarks start from: what the engineer types, and what the windows compute from it.
+namespace ExampleJobs {
+
+// The strip L = 500, I = 50, B = 100, H = 24, s = 4, b0 = 8, restrained ends, works completed,
+// load elements of 30 kg: the worked example (test load 438 kg/m², 73 elements, theoretical
+// deflection 4,06 mm).
+Lavoro first();
+// The strip L = 420, I = 40, B = 100, H = 20, s = 4, b0 = 10, simply supported, in the rough.
+Lavoro second();
+
+// Both, with their section, test load, load elements, theoretical deflection and start date in
+// words computed; a refusal of a calculation names the field at fault.
+Esito complete(QList<Lavoro> &jobs);
+
+// The section, the test load, the load elements and the theoretical deflection of a job, from
+// its entered data and the state of the works avanz ("C" completed, "R" in the rough).
+Esito derive(Lavoro &job, const QString &avanz);
+
+} // namespace ExampleJobs

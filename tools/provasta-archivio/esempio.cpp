@@ -1,0 +1,43 @@
+#include "Commands.h"
+
+#include "archive/ArchiveFile.h"
+#include "archive/ArchiviaLavoro.h"
+#include "core/ExampleJobs.h"
+
+#include <QFile>
+
+// esempio FILE: an archive holding the complete example jobs.
+int runEsempio(const QStringList &args, ToolStreams io)
+{
+    if (args.size() != 1)
+        return 2;
+    const QString &file = args[0];
+    QList<Lavoro> jobs;
+    Esito esito = ExampleJobs::complete(jobs);
+    if (esito.ok())
+        esito = ArchiveFile::create(file);
+    if (!esito.ok()) {
+        io.err << esito.errore << Qt::endl;
+        return 1;
+    }
+    QList<ArchiveFile::Record> records;
+    for (const Lavoro &job : jobs)
+        records << testiArchivio(job);
+    ArchiveProblem problem;
+    {
+        ArchiveFile archive(file);
+        problem = archive.open();
+        if (problem.ok())
+            problem = archive.appendRecords(records);
+    }
+    if (!problem.ok()) {
+        QFile::remove(file);
+        io.err << problem.text << Qt::endl;
+        return 1;
+    }
+    io.out << QStringLiteral("Creato l'archivio di esempio \"%1\" con %2 lavori.")
+                  .arg(file)
+                  .arg(records.size())
+           << Qt::endl;
+    return 0;
+}
