@@ -1,55 +1,21 @@
 #include "RecordBinding.h"
 
 #include "ArchiveColumns.h"
+#include "RecordTable.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
-#include <charconv>
-#include <optional>
 
 namespace {
 
 constexpr int kLineEditMaximum = 32767; // QLineEdit's own default limit
-
-QString counterColumn()
-{
-    for (const ArchiveColumn &c : ArchiveColumns::all())
-        if (c.form == ArchiveColumn::Form::Counter)
-            return c.name;
-    return QString();
-}
-
-// The counters of a comma-separated list; nothing when one is not a whole number.
-std::optional<QList<qint64>> parseCounters(QByteArrayView text)
-{
-    QList<qint64> counters;
-    counters.reserve(text.size() / 4 + 1);
-    const char *at = text.data();
-    const char *const end = at + text.size();
-    while (at < end) {
-        qint64 value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc() || (next != end && *next != ','))
-            return std::nullopt;
-        counters.append(value);
-        at = next + 1;
-    }
-    return counters;
-}
-
-QSqlError failure(const QString &what)
-{
-    return QSqlError(QString(), what, QSqlError::StatementError);
-}
 
 } // namespace
 
@@ -125,13 +91,13 @@ void RecordBinding::bindBox(QLineEdit *box, const ArchiveColumn &column)
         box->setMaxLength(column.limit);
     if (counter)
         box->setReadOnly(true); // the database alone numbers the records
-    m_loadQuery.reset();
+    m_table.reset();
     m_bound.append({box, column.name, column.limit, counter, QString()});
 }
 
 void RecordBinding::bindBox(QPlainTextEdit *box, const ArchiveColumn &column)
 {
-    m_loadQuery.reset();
+    m_table.reset();
     m_bound.append({box, column.name, 0, false, QString()});
 }
 
@@ -214,12 +180,15 @@ bool RecordBinding::isEdited() const
     });
 }
 
-QStringList RecordBinding::selectColumns() const
+RecordTable &RecordBinding::table()
 {
-    QStringList names;
-    for (const Bound &bound : m_bound)
-        names << ArchiveFile::quoted(bound.column);
-    return names;
+    if (!m_table) {
+        QStringList columns;
+        for (const Bound &bound : m_bound)
+            columns << bound.column;
+        m_table = std::make_unique<RecordTable>(*m_file, columns);
+    }
+    return *m_table;
 }
 
 void RecordBinding::raiseError(const ArchiveProblem &problem)
@@ -257,27 +226,13 @@ bool RecordBinding::open()
 
 bool RecordBinding::readCounters()
 {
-    // Every counter in one value, "1,2,5,...": on a large archive the driver's cost for each
-    // row would be most of the time the window takes to open.
-    QSqlQuery query(m_file->database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT CAST(group_concat(%1) AS BLOB) FROM %2")
-                        .arg(ArchiveFile::quoted(counterColumn()),
-                             ArchiveFile::quoted(ArchiveColumns::tableName()))) ||
-        !query.next()) {
-        raiseError(m_file->problemFrom(query.lastError()));
+    QList<qint64> counters;
+    const ArchiveProblem problem = table().readCounters(counters);
+    if (!problem.ok()) {
+        raiseError(problem);
         return false;
     }
-    std::optional<QList<qint64>> counters = parseCounters(query.value(0).toByteArray());
-    if (!counters) {
-        raiseError(m_file->problem(ArchiveProblem::NotArchive,
-                                   QStringLiteral("un contatore non è un numero intero")));
-        return false;
-    }
-    // The table is read in the order of its counters; sorting is only a safeguard.
-    if (!std::is_sorted(counters->cbegin(), counters->cend()))
-        std::sort(counters->begin(), counters->end());
-    m_counters = std::move(*counters);
+    m_counters = std::move(counters);
     m_index = -1;
     m_deletedAt = -1;
     m_isNew = false;
@@ -296,7 +251,7 @@ bool RecordBinding::close()
 
 void RecordBinding::discard()
 {
-    m_loadQuery.reset(); // before its connection goes
+    m_table.reset(); // its statements before their connection
     m_file.reset();
     m_counters.clear();
     m_index = -1;
@@ -334,28 +289,11 @@ bool RecordBinding::writeCurrent()
 
 bool RecordBinding::insertNew()
 {
-    QStringList columns{ArchiveFile::quoted(counterColumn())};
-    QStringList marks{QStringLiteral("?")};
-    QVariantList values{m_newCounter};
-    for (const Bound &bound : m_bound) {
-        if (bound.counter)
-            continue;
-        columns << ArchiveFile::quoted(bound.column);
-        marks << QStringLiteral("?");
-        values << ArchiveFile::storedValue(boxText(bound));
-    }
-    const QString statement =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(ArchiveFile::quoted(ArchiveColumns::tableName()),
-                 columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.prepare(statement))
-            return query.lastError();
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        return query.exec() ? QSqlError() : query.lastError();
-    });
+    RecordTable::Values values;
+    for (const Bound &bound : m_bound)
+        if (!bound.counter)
+            values.append({bound.column, boxText(bound)});
+    const ArchiveProblem problem = table().insert(m_newCounter, values);
     if (!problem.ok()) {
         raiseError(problem);
         return false;
@@ -374,38 +312,17 @@ bool RecordBinding::insertNew()
 
 bool RecordBinding::updateExisting()
 {
-    QStringList assignments;
-    QVariantList values;
+    RecordTable::Values changes;
     for (const Bound &bound : m_bound) {
         if (bound.counter || !bound.box)
             continue;
         const QString text = boxText(bound);
-        if (text == bound.shown)
-            continue; // columns the user did not touch are left as the file has them
-        assignments << ArchiveFile::quoted(bound.column) + QStringLiteral(" = ?");
-        values << ArchiveFile::storedValue(text);
+        if (text != bound.shown) // columns the user did not touch are left as the file has them
+            changes.append({bound.column, text});
     }
     const qint64 counter = m_counters.at(m_index);
-    values << counter;
-    const QString statement =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(ArchiveFile::quoted(ArchiveColumns::tableName()),
-                 assignments.join(QStringLiteral(", ")), ArchiveFile::quoted(counterColumn()));
     bool gone = false;
-    const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.prepare(statement))
-            return query.lastError();
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            return query.lastError();
-        if (query.numRowsAffected() == 0) {
-            gone = true;
-            return failure(QStringLiteral("record gone"));
-        }
-        return QSqlError();
-    });
+    const ArchiveProblem problem = table().update(counter, changes, gone);
     if (gone) {
         // Another program removed the record: it leaves the list, so the window is not held
         // on a record that can never be written.
@@ -426,42 +343,16 @@ bool RecordBinding::updateExisting()
     return true;
 }
 
-QSqlQuery *RecordBinding::loadQuery()
-{
-    // Prepared once for the file that is open: moving costs one bound read, not a parse.
-    if (m_loadQuery)
-        return m_loadQuery.get();
-    auto query = std::make_unique<QSqlQuery>(m_file->database());
-    query->setForwardOnly(true);
-    if (!query->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(selectColumns().join(QStringLiteral(", ")),
-                                 ArchiveFile::quoted(ArchiveColumns::tableName()),
-                                 ArchiveFile::quoted(counterColumn())))) {
-        raiseError(m_file->problemFrom(query->lastError()));
-        return nullptr;
-    }
-    m_loadQuery = std::move(query);
-    return m_loadQuery.get();
-}
-
 bool RecordBinding::load(int index)
 {
     while (index >= 0 && index < m_counters.size()) {
-        QSqlQuery *query = loadQuery();
-        if (!query)
-            return false;
-        query->addBindValue(m_counters.at(index));
-        if (!query->exec()) {
-            raiseError(m_file->problemFrom(query->lastError()));
+        QList<QString> texts;
+        bool found = false;
+        const ArchiveProblem problem = table().readRow(m_counters.at(index), texts, found);
+        if (!problem.ok()) {
+            raiseError(problem);
             return false;
         }
-        QList<QString> texts;
-        const bool found = query->next();
-        if (found)
-            for (int i = 0; i < m_bound.size(); ++i)
-                texts << (query->value(i).isNull() ? QString() : query->value(i).toString());
-        // Done with the row: a statement left open would keep the file locked for others.
-        query->finish();
         if (found) {
             showTexts(texts);
             m_index = index;
@@ -546,48 +437,8 @@ bool RecordBinding::moveToCounter(qint64 counter)
 
 qint64 RecordBinding::reserveCounter()
 {
-    const QString table = ArchiveColumns::tableName();
     qint64 next = -1;
-    const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                       "name = 'sqlite_sequence'")))
-            return query.lastError();
-        const bool hasSequence = query.next();
-        qint64 seq = 0;
-        if (hasSequence) {
-            if (!query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?")))
-                return query.lastError();
-            query.addBindValue(table);
-            if (!query.exec())
-                return query.lastError();
-            if (query.next())
-                seq = query.value(0).toLongLong();
-        }
-        if (!query.exec(QStringLiteral("SELECT MAX(%1) FROM %2")
-                            .arg(ArchiveFile::quoted(counterColumn()), ArchiveFile::quoted(table))))
-            return query.lastError();
-        const qint64 highest = query.next() ? query.value(0).toLongLong() : 0;
-        next = std::max({seq, highest, m_lastReserved}) + 1;
-        if (!hasSequence)
-            return QSqlError(); // a table made without AUTOINCREMENT: the highest one decides
-        if (!query.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?")))
-            return query.lastError();
-        query.addBindValue(next);
-        query.addBindValue(table);
-        if (!query.exec())
-            return query.lastError();
-        if (query.numRowsAffected() == 0) {
-            if (!query.prepare(
-                    QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)")))
-                return query.lastError();
-            query.addBindValue(table);
-            query.addBindValue(next);
-            if (!query.exec())
-                return query.lastError();
-        }
-        return QSqlError();
-    });
+    const ArchiveProblem problem = table().reserveCounter(m_lastReserved, next);
     if (!problem.ok()) {
         raiseError(problem);
         return -1;
@@ -636,16 +487,7 @@ bool RecordBinding::remove()
         clearBoxes();
         return true;
     }
-    const qint64 counter = m_counters.at(m_index);
-    const ArchiveProblem problem = m_file->write([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                               .arg(ArchiveFile::quoted(ArchiveColumns::tableName()),
-                                    ArchiveFile::quoted(counterColumn()))))
-            return query.lastError();
-        query.addBindValue(counter);
-        return query.exec() ? QSqlError() : query.lastError();
-    });
+    const ArchiveProblem problem = table().remove(m_counters.at(m_index));
     if (!problem.ok()) {
         raiseError(problem);
         return false;

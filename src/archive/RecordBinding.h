@@ -13,7 +13,7 @@ class Dialogs;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QSqlQuery;
+class RecordTable;
 class QToolButton;
 
 // The archive window's data control Data1: it opens the table Provasta of one archive file,
@@ -118,20 +118,19 @@ private:
     bool writeCurrent();
     bool insertNew();
     bool updateExisting();
-    QSqlQuery *loadQuery();
     bool load(int index);
     void showTexts(const QList<QString> &texts);
     void clearBoxes();
     qint64 reserveCounter();
     QString boxText(const Bound &bound) const;
     void setBoxText(Bound &bound, const QString &text);
-    QStringList selectColumns() const;
+    RecordTable &table();
 
     Dialogs *m_dialogs;
     QString m_databaseName;
     int m_busyTimeoutMs = ArchiveFile::defaultBusyTimeoutMs;
     std::unique_ptr<ArchiveFile> m_file;
-    std::unique_ptr<QSqlQuery> m_loadQuery;
+    std::unique_ptr<RecordTable> m_table;
     QList<Bound> m_bound;
     QList<qint64> m_counters;
     int m_index = -1;
