@@ -1,5 +1,7 @@
 #include "RtfReader.h"
 
+#include "RtfScanner.h"
+
 #include "ui/Twips.h"
 
 #include <QFile>
@@ -13,192 +15,6 @@
 #include <string_view>
 
 namespace {
-
-enum class Kw
-{
-    Unknown,
-    Skip,
-    FontTable,
-    ColorTable,
-    Par,
-    Line,
-    Tab,
-    Char,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    Strike,
-    FontSize,
-    Font,
-    DefaultFont,
-    Color,
-    Red,
-    Green,
-    Blue,
-    Plain,
-    Pard,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    AlignJustify,
-    LeftIndent,
-    RightIndent,
-    FirstIndent,
-    SpaceBefore,
-    SpaceAfter,
-    TabStop,
-    CodePage,
-    Charset,
-    Unicode,
-    UnicodeSkip,
-    Binary,
-};
-
-struct Keyword
-{
-    std::string_view name;
-    Kw kind;
-    int value = 0; // the character of Kw::Char, the code page of Kw::Charset
-};
-
-// Sorted by name: looked up by binary search.
-constexpr std::array kKeywords = {
-    Keyword{"aftncn", Kw::Skip},
-    Keyword{"aftnsep", Kw::Skip},
-    Keyword{"aftnsepc", Kw::Skip},
-    Keyword{"annotation", Kw::Skip},
-    Keyword{"ansi", Kw::Charset, 1252},
-    Keyword{"ansicpg", Kw::CodePage},
-    Keyword{"atnauthor", Kw::Skip},
-    Keyword{"atnid", Kw::Skip},
-    Keyword{"author", Kw::Skip},
-    Keyword{"b", Kw::Bold},
-    Keyword{"bin", Kw::Binary},
-    Keyword{"blue", Kw::Blue},
-    Keyword{"bullet", Kw::Char, 0x2022},
-    Keyword{"buptim", Kw::Skip},
-    Keyword{"cell", Kw::Tab},
-    Keyword{"cf", Kw::Color},
-    Keyword{"colorschememapping", Kw::Skip},
-    Keyword{"colortbl", Kw::ColorTable},
-    Keyword{"comment", Kw::Skip},
-    Keyword{"creatim", Kw::Skip},
-    Keyword{"datastore", Kw::Skip},
-    Keyword{"deff", Kw::DefaultFont},
-    Keyword{"doccomm", Kw::Skip},
-    Keyword{"docvar", Kw::Skip},
-    Keyword{"emdash", Kw::Char, 0x2014},
-    Keyword{"emspace", Kw::Char, 0x2003},
-    Keyword{"endash", Kw::Char, 0x2013},
-    Keyword{"enspace", Kw::Char, 0x2002},
-    Keyword{"f", Kw::Font},
-    Keyword{"fi", Kw::FirstIndent},
-    Keyword{"fldinst", Kw::Skip},
-    Keyword{"fonttbl", Kw::FontTable},
-    Keyword{"footer", Kw::Skip},
-    Keyword{"footerf", Kw::Skip},
-    Keyword{"footerl", Kw::Skip},
-    Keyword{"footerr", Kw::Skip},
-    Keyword{"footnote", Kw::Skip},
-    Keyword{"fs", Kw::FontSize},
-    Keyword{"ftncn", Kw::Skip},
-    Keyword{"ftnsep", Kw::Skip},
-    Keyword{"ftnsepc", Kw::Skip},
-    Keyword{"generator", Kw::Skip},
-    Keyword{"green", Kw::Green},
-    Keyword{"header", Kw::Skip},
-    Keyword{"headerf", Kw::Skip},
-    Keyword{"headerl", Kw::Skip},
-    Keyword{"headerr", Kw::Skip},
-    Keyword{"i", Kw::Italic},
-    Keyword{"info", Kw::Skip},
-    Keyword{"keywords", Kw::Skip},
-    Keyword{"latentstyles", Kw::Skip},
-    Keyword{"ldblquote", Kw::Char, 0x201C},
-    Keyword{"li", Kw::LeftIndent},
-    Keyword{"line", Kw::Line},
-    Keyword{"listoverridetable", Kw::Skip},
-    Keyword{"listtable", Kw::Skip},
-    Keyword{"lquote", Kw::Char, 0x2018},
-    Keyword{"mac", Kw::Charset, 10000},
-    Keyword{"nestcell", Kw::Tab},
-    Keyword{"nonshppict", Kw::Skip},
-    Keyword{"object", Kw::Skip},
-    Keyword{"operator", Kw::Skip},
-    Keyword{"page", Kw::Par},
-    Keyword{"par", Kw::Par},
-    Keyword{"pard", Kw::Pard},
-    Keyword{"pc", Kw::Charset, 437},
-    Keyword{"pca", Kw::Charset, 850},
-    Keyword{"pict", Kw::Skip},
-    Keyword{"plain", Kw::Plain},
-    Keyword{"pn", Kw::Skip},
-    Keyword{"printim", Kw::Skip},
-    Keyword{"private", Kw::Skip},
-    Keyword{"qc", Kw::AlignCenter},
-    Keyword{"qj", Kw::AlignJustify},
-    Keyword{"ql", Kw::AlignLeft},
-    Keyword{"qr", Kw::AlignRight},
-    Keyword{"rdblquote", Kw::Char, 0x201D},
-    Keyword{"red", Kw::Red},
-    Keyword{"revtbl", Kw::Skip},
-    Keyword{"revtim", Kw::Skip},
-    Keyword{"ri", Kw::RightIndent},
-    Keyword{"row", Kw::Par},
-    Keyword{"rquote", Kw::Char, 0x2019},
-    Keyword{"rsidtbl", Kw::Skip},
-    Keyword{"rxe", Kw::Skip},
-    Keyword{"sa", Kw::SpaceAfter},
-    Keyword{"sb", Kw::SpaceBefore},
-    Keyword{"sect", Kw::Par},
-    Keyword{"shpinst", Kw::Skip},
-    Keyword{"strike", Kw::Strike},
-    Keyword{"striked", Kw::Strike},
-    Keyword{"stylesheet", Kw::Skip},
-    Keyword{"subject", Kw::Skip},
-    Keyword{"tab", Kw::Tab},
-    Keyword{"tc", Kw::Skip},
-    Keyword{"template", Kw::Skip},
-    Keyword{"themedata", Kw::Skip},
-    Keyword{"title", Kw::Skip},
-    Keyword{"tx", Kw::TabStop},
-    Keyword{"txe", Kw::Skip},
-    Keyword{"u", Kw::Unicode},
-    Keyword{"uc", Kw::UnicodeSkip},
-    Keyword{"ul", Kw::Underline},
-    Keyword{"uld", Kw::Underline},
-    Keyword{"uldash", Kw::Underline},
-    Keyword{"uldashd", Kw::Underline},
-    Keyword{"uldashdd", Kw::Underline},
-    Keyword{"uldb", Kw::Underline},
-    Keyword{"ulhwave", Kw::Underline},
-    Keyword{"ulldash", Kw::Underline},
-    Keyword{"ulnone", Kw::UnderlineNone},
-    Keyword{"ulth", Kw::Underline},
-    Keyword{"ulthd", Kw::Underline},
-    Keyword{"ulthdash", Kw::Underline},
-    Keyword{"ulthdashd", Kw::Underline},
-    Keyword{"ulthdashdd", Kw::Underline},
-    Keyword{"ulthldash", Kw::Underline},
-    Keyword{"ululdbwave", Kw::Underline},
-    Keyword{"ulw", Kw::Underline},
-    Keyword{"ulwave", Kw::Underline},
-    Keyword{"xe", Kw::Skip},
-    Keyword{"xmlnstbl", Kw::Skip},
-};
-
-static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end(),
-                             [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
-
-const Keyword *findKeyword(QByteArrayView word)
-{
-    const std::string_view name(word.data(), size_t(word.size()));
-    const auto it =
-        std::lower_bound(kKeywords.begin(), kKeywords.end(), name,
-                         [](const Keyword &k, std::string_view n) { return k.name < n; });
-    return it != kKeywords.end() && it->name == name ? &*it : nullptr;
-}
 
 // Windows-1252 from 0x80 to 0x9F; the other high bytes are the same as in Latin-1. The five
 // bytes Windows leaves undefined read as the replacement character.
@@ -214,36 +30,14 @@ QChar windows1252(uchar byte)
     return QChar(byte);
 }
 
-constexpr int kMaxParam = 1000000000;
 constexpr int kMaxTwips = 31680; // 22 inches: wider than any page
 constexpr int kMaxTabStops = 64;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxFontName = 256;
-constexpr int kMaxWordLength = 32; // the longest control word RTF allows
 
 int clampTwips(int value, int low = -kMaxTwips)
 {
     return std::clamp(value, low, kMaxTwips);
-}
-
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Characters that would break the document's structure (Qt marks frames and objects with
@@ -338,11 +132,10 @@ Esito RtfReader::readFile(const QString &path, QTextDocument &document, bool *co
 
 void RtfReader::parse(QByteArrayView data)
 {
-    m_data = data;
-    m_pos = 0;
+    m_in = RtfScanner(data);
     m_stack.reserve(kMaxDepth);
-    while (m_pos < m_data.size() && !m_finished) {
-        const char c = m_data[m_pos++];
+    while (!m_in.atEnd() && !m_finished) {
+        const char c = m_in.next();
         switch (c) {
         case '{':
             openGroup();
@@ -405,49 +198,25 @@ void RtfReader::closeGroup()
 
 void RtfReader::readControl()
 {
-    if (m_pos >= m_data.size())
+    if (m_in.atEnd())
         return;
-    if (isLetter(m_data[m_pos])) {
-        readControlWord();
+    if (m_in.wordFollows()) {
+        const RtfScanner::ControlWord word = m_in.readControlWord();
+        controlWord(word.word, word.hasParam, word.param);
         return;
     }
-    controlSymbol(m_data[m_pos++]);
-}
-
-void RtfReader::readControlWord()
-{
-    const qsizetype start = m_pos;
-    while (m_pos < m_data.size() && isLetter(m_data[m_pos]))
-        ++m_pos;
-    const QByteArrayView word =
-        m_data.sliced(start, std::min<qsizetype>(m_pos - start, kMaxWordLength + 1));
-    bool negative = false;
-    if (m_pos + 1 < m_data.size() && m_data[m_pos] == '-' && isDigit(m_data[m_pos + 1])) {
-        negative = true;
-        ++m_pos;
-    }
-    bool hasParam = false;
-    qint64 value = 0;
-    while (m_pos < m_data.size() && isDigit(m_data[m_pos])) {
-        hasParam = true;
-        // Extra digits are read and dropped: a number never overflows.
-        value = std::min<qint64>(value * 10 + (m_data[m_pos] - '0'), kMaxParam);
-        ++m_pos;
-    }
-    if (m_pos < m_data.size() && m_data[m_pos] == ' ')
-        ++m_pos;
-    controlWord(word, hasParam, int(negative ? -value : value));
+    controlSymbol(m_in.next());
 }
 
 void RtfReader::controlSymbol(char symbol)
 {
     if (m_skipDepth > 0) {
         if (symbol == '\'')
-            readHexByte();
+            m_in.readHexByte();
         return;
     }
     if (symbol == '\'') {
-        const int byte = readHexByte();
+        const int byte = m_in.readHexByte();
         if (byte >= 0)
             encodedByte(uchar(byte));
         return;
@@ -486,32 +255,18 @@ void RtfReader::controlSymbol(char symbol)
     }
 }
 
-int RtfReader::readHexByte()
-{
-    int value = 0;
-    int digits = 0;
-    while (digits < 2 && m_pos < m_data.size()) {
-        const int digit = hexValue(m_data[m_pos]);
-        if (digit < 0)
-            break;
-        value = value * 16 + digit;
-        ++digits;
-        ++m_pos;
-    }
-    return digits > 0 ? value : -1;
-}
-
 void RtfReader::controlWord(QByteArrayView word, bool hasParam, int param)
 {
-    const Keyword *keyword = word.size() <= kMaxWordLength ? findKeyword(word) : nullptr;
-    const Kw kind = keyword ? keyword->kind : Kw::Unknown;
-    if (kind == Kw::Binary) {
-        skipBinary(hasParam ? param : 0);
+    const RtfKeyword *keyword =
+        word.size() <= RtfScanner::kMaxWordLength ? findRtfKeyword(word) : nullptr;
+    const RtfWord kind = keyword ? keyword->kind : RtfWord::Unknown;
+    if (kind == RtfWord::Binary) {
+        m_in.skip(hasParam ? param : 0);
         return;
     }
     if (m_skipDepth > 0)
         return;
-    if (kind != Kw::Unicode)
+    if (kind != RtfWord::Unicode)
         flushBytes();
     if (skipsFallback())
         return;
@@ -519,53 +274,53 @@ void RtfReader::controlWord(QByteArrayView word, bool hasParam, int param)
     CharState &chars = m_state.chars;
     ParaState &para = m_state.para;
     switch (kind) {
-    case Kw::Unknown:
-    case Kw::Binary:
+    case RtfWord::Unknown:
+    case RtfWord::Binary:
         break;
-    case Kw::Skip:
+    case RtfWord::Skip:
         startSkipping();
         break;
-    case Kw::FontTable:
-    case Kw::ColorTable:
+    case RtfWord::FontTable:
+    case RtfWord::ColorTable:
         // A table needs a group of its own to end in; beyond the depth bound there is none.
         if (m_flatDepth > 0)
             startSkipping();
         else
             m_state.destination =
-                kind == Kw::FontTable ? Destination::FontTable : Destination::ColorTable;
+                kind == RtfWord::FontTable ? Destination::FontTable : Destination::ColorTable;
         break;
-    case Kw::Par:
+    case RtfWord::Par:
         paragraph();
         break;
-    case Kw::Line:
+    case RtfWord::Line:
         emitChar(QChar(QChar::LineSeparator));
         break;
-    case Kw::Tab:
+    case RtfWord::Tab:
         emitChar(u'\t');
         break;
-    case Kw::Char:
+    case RtfWord::Char:
         emitChar(QChar(char16_t(keyword->value)));
         break;
-    case Kw::Bold:
+    case RtfWord::Bold:
         chars.bold = on;
         break;
-    case Kw::Italic:
+    case RtfWord::Italic:
         chars.italic = on;
         break;
-    case Kw::Underline:
+    case RtfWord::Underline:
         chars.underline = on;
         break;
-    case Kw::UnderlineNone:
+    case RtfWord::UnderlineNone:
         chars.underline = false;
         break;
-    case Kw::Strike:
+    case RtfWord::Strike:
         chars.strike = on;
         break;
-    case Kw::FontSize:
+    case RtfWord::FontSize:
         if (hasParam && param > 0)
             chars.halfPoints = std::clamp(param, 2, 3276);
         break;
-    case Kw::Font:
+    case RtfWord::Font:
         if (m_state.destination == Destination::FontTable) {
             commitFont();
             m_fontNumber = param;
@@ -573,70 +328,70 @@ void RtfReader::controlWord(QByteArrayView word, bool hasParam, int param)
             chars.font = param;
         }
         break;
-    case Kw::DefaultFont:
+    case RtfWord::DefaultFont:
         m_defaultFont = param;
         chars.font = param;
         break;
-    case Kw::Color:
+    case RtfWord::Color:
         chars.color = param;
         break;
-    case Kw::Red:
+    case RtfWord::Red:
         m_red = std::clamp(param, 0, 255);
         m_colorGiven = true;
         break;
-    case Kw::Green:
+    case RtfWord::Green:
         m_green = std::clamp(param, 0, 255);
         m_colorGiven = true;
         break;
-    case Kw::Blue:
+    case RtfWord::Blue:
         m_blue = std::clamp(param, 0, 255);
         m_colorGiven = true;
         break;
-    case Kw::Plain:
+    case RtfWord::Plain:
         chars = CharState{};
         chars.font = m_defaultFont;
         break;
-    case Kw::Pard:
+    case RtfWord::Pard:
         para = ParaState{};
         break;
-    case Kw::AlignLeft:
+    case RtfWord::AlignLeft:
         para.alignment = Qt::AlignLeft;
         break;
-    case Kw::AlignCenter:
+    case RtfWord::AlignCenter:
         para.alignment = Qt::AlignHCenter;
         break;
-    case Kw::AlignRight:
+    case RtfWord::AlignRight:
         para.alignment = Qt::AlignRight;
         break;
-    case Kw::AlignJustify:
+    case RtfWord::AlignJustify:
         para.alignment = Qt::AlignJustify;
         break;
-    case Kw::LeftIndent:
+    case RtfWord::LeftIndent:
         para.leftIndent = clampTwips(param);
         break;
-    case Kw::RightIndent:
+    case RtfWord::RightIndent:
         para.rightIndent = clampTwips(param);
         break;
-    case Kw::FirstIndent:
+    case RtfWord::FirstIndent:
         para.firstIndent = clampTwips(param);
         break;
-    case Kw::SpaceBefore:
+    case RtfWord::SpaceBefore:
         para.spaceBefore = clampTwips(param, 0);
         break;
-    case Kw::SpaceAfter:
+    case RtfWord::SpaceAfter:
         para.spaceAfter = clampTwips(param, 0);
         break;
-    case Kw::TabStop:
+    case RtfWord::TabStop:
         if (para.tabStops.size() < kMaxTabStops)
             para.tabStops.append(clampTwips(param, 0));
         break;
-    case Kw::CodePage:
+    case RtfWord::CodePage:
         setCodePage(param);
         break;
-    case Kw::Charset:
+    case RtfWord::Charset:
         setCodePage(keyword->value);
         break;
-    case Kw::Unicode: {
+    case RtfWord::Unicode: {
         flushBytes();
         // \u takes a signed 16-bit number: negative values stand for code units above 32767.
         const int unit = param < 0 ? param + 65536 : param;
@@ -645,7 +400,7 @@ void RtfReader::controlWord(QByteArrayView word, bool hasParam, int param)
         m_fallbackToSkip = m_state.unicodeSkip;
         break;
     }
-    case Kw::UnicodeSkip:
+    case RtfWord::UnicodeSkip:
         m_state.unicodeSkip = std::clamp(param, 0, 255);
         break;
     }
@@ -655,12 +410,6 @@ void RtfReader::startSkipping()
 {
     if (m_skipDepth == 0)
         m_skipDepth = 1;
-}
-
-void RtfReader::skipBinary(int count)
-{
-    if (count > 0)
-        m_pos = std::min<qsizetype>(m_data.size(), m_pos + count);
 }
 
 // After \uN the next characters are the fallback for readers without Unicode: skip them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RtfScanner.h"
 #include "core/Esito.h"
 
 #include <QByteArray>
@@ -84,12 +85,9 @@ private:
     void openGroup();
     void closeGroup();
     void readControl();
-    void readControlWord();
     void controlSymbol(char symbol);
     void controlWord(QByteArrayView word, bool hasParam, int param);
     void startSkipping();
-    void skipBinary(int count);
-    int readHexByte();
 
     void plainByte(uchar byte);
     void encodedByte(uchar byte);
@@ -109,8 +107,7 @@ private:
 
     QTextDocument &m_document;
     QTextCursor m_cursor;
-    QByteArrayView m_data;
-    qsizetype m_pos = 0;
+    RtfScanner m_in;
     bool m_finished = false;
 
     GroupState m_state;
