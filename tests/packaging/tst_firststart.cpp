@@ -347,7 +347,7 @@ void TestFirstStart::failedFirstStartLeavesNothing_data()
     QTest::newRow("example archive fails") << "tool fails"
                                            << "spazio esaurito sul disco";
     QTest::newRow("documents folder not writable") << "read-only documents"
-                                                   << "Impossibile creare la cartella di lavoro";
+                                                   << "non si può scrivere";
 }
 
 void TestFirstStart::failedFirstStartLeavesNothing()
