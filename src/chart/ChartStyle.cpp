@@ -74,9 +74,9 @@ QPen ChartStyle::linePen(ChartSeries series) const
         pen.setDashPattern({5, 3});
         break;
     case ChartSeries::LaterCycles:
+        // Short dashes: round dots would cost a repaint several times as much.
         pen.setWidthF(pt(0.9));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setDashPattern({0.1, 2.5});
+        pen.setDashPattern({3, 2});
         break;
     case ChartSeries::Calculated:
         pen.setDashPattern({7, 2.5, 1.5, 2.5});
@@ -98,22 +98,22 @@ QPen ChartStyle::gridPen() const
 void ChartStyle::drawMarker(QPainter &painter, ChartSeries series, const QPointF &centre) const
 {
     const QColor colour = ChartStyle::colour(series);
-    painter.setPen(QPen(colour, pt(0.5)));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     switch (series) {
     case ChartSeries::Loading:
-        painter.drawEllipse(centre, pt(2.4), pt(2.4));
+        painter.drawEllipse(centre, pt(2.6), pt(2.6));
         break;
     case ChartSeries::Unloading: {
-        const double half = pt(2.2);
+        const double half = pt(2.4);
         painter.drawRect(QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half));
         break;
     }
     case ChartSeries::LaterCycles:
-        painter.drawEllipse(centre, pt(1.6), pt(1.6));
+        painter.drawEllipse(centre, pt(1.8), pt(1.8));
         break;
     case ChartSeries::Calculated: {
-        const double r = pt(2.8);
+        const double r = pt(3.1);
         QPainterPath diamond;
         diamond.moveTo(centre.x(), centre.y() - r);
         diamond.lineTo(centre.x() + r, centre.y());

@@ -16,7 +16,7 @@ enum class ChartSeries
 {
     Loading,     // solid, filled circles
     Unloading,   // dashed, filled squares
-    LaterCycles, // dotted, lighter, small circles
+    LaterCycles, // thin short dashes, lighter, small circles
     Calculated,  // dash-dot, a small diamond at its end
 };
 

@@ -12,9 +12,12 @@ namespace {
 
 // A reading past this size is no deflection or load: it is left out of the diagram.
 constexpr double kLargest = 1e12;
-// The narrowest ranges: ten steps of a gauge's 0,01 mm; a tenth of a usual load step.
+// The narrowest ranges: ten steps of a gauge's 0,01 mm; a tenth of a usual load step. Before
+// any point leaves the origin, ranges a test's first steps fit in.
 constexpr double kMinimumDeflectionSpan = 0.1;
 constexpr double kMinimumLoadSpan = 10;
+constexpr double kFirstDeflectionSpan = 1;
+constexpr double kFirstLoadSpan = 100;
 // About one tick every 1,5 cm across and every 1,2 cm upwards.
 constexpr double kTickSpacingXInches = 0.6;
 constexpr double kTickSpacingYInches = 0.45;
@@ -77,6 +80,12 @@ struct Extent
         pLow = std::min(pLow, point.P);
         pHigh = std::max(pHigh, point.P);
     }
+    bool atOrigin() const { return fLow == 0 && fHigh == 0 && pLow == 0 && pHigh == 0; }
+    double deflectionSpan() const
+    {
+        return atOrigin() ? kFirstDeflectionSpan : kMinimumDeflectionSpan;
+    }
+    double loadSpan() const { return atOrigin() ? kFirstLoadSpan : kMinimumLoadSpan; }
 };
 
 Extent extentOf(const LoadDeflectionData &data)
@@ -105,6 +114,23 @@ bool usable(const QRectF &rect)
 int intervalsFor(double length, double spacing)
 {
     return std::clamp(int(length / spacing), 1, 20);
+}
+
+// The axis across a plot of this width, with no more ticks than their labels have room for
+// (huge values have wide labels).
+ChartAxis axisAcross(const Extent &extent, double width, const ChartStyle &style,
+                     const QFontMetricsF &metrics)
+{
+    int intervals = intervalsFor(width, kTickSpacingXInches * style.unitsPerInch());
+    ChartAxis axis = ChartAxis::fit(extent.fLow, extent.fHigh, extent.deflectionSpan(), intervals);
+    while (intervals > 1) {
+        const qsizetype ticks = axis.ticks().size();
+        if (widestLabel(metrics, axis) + style.pt(6) <= width / double(ticks - 1))
+            break;
+        intervals = std::min(intervals - 1, int(ticks) - 2);
+        axis = ChartAxis::fit(extent.fLow, extent.fHigh, extent.deflectionSpan(), intervals);
+    }
+    return axis;
 }
 
 // Everything paint() places: the public layout, the title's and the legend's places.
@@ -144,7 +170,7 @@ Frame frameOf(const ChartStyle &style, const QRectF &rect, const LoadDeflectionD
     if (!(bottom - top >= smallest))
         return frame;
     ChartAxis &y = frame.layout.y;
-    y = ChartAxis::fit(extent.pLow, extent.pHigh, kMinimumLoadSpan,
+    y = ChartAxis::fit(extent.pLow, extent.pHigh, extent.loadSpan(),
                        intervalsFor(bottom - top, kTickSpacingYInches * style.unitsPerInch()));
     const double left = rect.left() + padding + axisMetrics.height() + style.pt(4) +
                         widestLabel(tickMetrics, y) + style.pt(2) + style.pt(kTickPoints);
@@ -156,8 +182,7 @@ Frame frameOf(const ChartStyle &style, const QRectF &rect, const LoadDeflectionD
     for (int pass = 0; pass < 2; ++pass) {
         if (!(right - left >= smallest))
             return frame;
-        x = ChartAxis::fit(extent.fLow, extent.fHigh, kMinimumDeflectionSpan,
-                           intervalsFor(right - left, kTickSpacingXInches * style.unitsPerInch()));
+        x = axisAcross(extent, right - left, style, tickMetrics);
         right = rect.right() - padding -
                 std::max(style.pt(2), tickMetrics.horizontalAdvance(x.label(x.maximum())) / 2);
     }

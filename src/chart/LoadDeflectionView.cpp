@@ -25,7 +25,7 @@ QSize LoadDeflectionView::sizeHint() const
 
 QSize LoadDeflectionView::minimumSizeHint() const
 {
-    return Twips::rect(0, 0, 4800, 3300).size();
+    return Twips::rect(0, 0, 5400, 3600).size();
 }
 
 void LoadDeflectionView::paintEvent(QPaintEvent *)

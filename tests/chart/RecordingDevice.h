@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineF>
+#include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -82,6 +84,9 @@ public:
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
         texts.append(item.text());
+        const QPointF at = m_transform.map(p);
+        placedTexts.append(
+            {item.text(), at, m_transform.map(QLineF(0, 0, item.width(), 0)).length()});
         note(p);
     }
 
@@ -91,6 +96,14 @@ public:
     int rasters = 0;
     int notOpaque = 0;
     QStringList texts;
+    // Each text as placed: where its baseline starts, and its length along it.
+    struct PlacedText
+    {
+        QString text;
+        QPointF at;
+        double width;
+    };
+    QList<PlacedText> placedTexts;
 
 private:
     void note(const QPointF &point)

@@ -102,6 +102,10 @@ private slots:
     void calculatedLineEnds_data();
     void calculatedLineEnds();
     void reversedGauge();
+    void ranges_data();
+    void ranges();
+    void tickLabelsApart_data();
+    void tickLabelsApart();
     void badData_data();
     void badData();
     void badRectangles_data();
@@ -213,6 +217,83 @@ void TestLoadDeflectionChart::reversedGauge()
                  ChartStyle::colour(ChartSeries::Loading)));
     QVERIFY(near(pixelAt(drawn.image, drawn.layout.map(-1.32, 200)),
                  ChartStyle::colour(ChartSeries::Unloading)));
+}
+
+void TestLoadDeflectionChart::ranges_data()
+{
+    QTest::addColumn<LoadDeflectionData>("data");
+    QTest::addColumn<QRectF>("range"); // f from left to right, P from top to bottom
+
+    QTest::newRow("worked example, up to the calculated line")
+        << ChartExamples::workedExample() << QRectF(QPointF(0, 0), QPointF(4.5, 400));
+    LoadDeflectionData noCalculated = ChartExamples::workedExample();
+    noCalculated.calculatedDeflection.reset();
+    QTest::newRow("worked example, readings only")
+        << noCalculated << QRectF(QPointF(0, 0), QPointF(2.5, 400));
+    QTest::newRow("no readings yet") << LoadDeflectionData() << QRectF(0, 0, 1, 100);
+    QTest::newRow("the first row, at the origin") << only({{0, 0}}) << QRectF(0, 0, 1, 100);
+    QTest::newRow("a first settling, no load")
+        << only({{0, 0}, {0.02, 0}}) << QRectF(0, 0, 0.1, 10);
+    QTest::newRow("a gauge reversed")
+        << only({{0, 0}, {-1.1, 200}, {-2.3, 400}}) << QRectF(QPointF(-2.5, 0), QPointF(0, 400));
+}
+
+void TestLoadDeflectionChart::ranges()
+{
+    QFETCH(LoadDeflectionData, data);
+    QFETCH(QRectF, range);
+
+    const LoadDeflectionChart::Layout layout = draw(data).layout;
+    QCOMPARE(layout.x.minimum(), range.left());
+    QCOMPARE(layout.x.maximum(), range.right());
+    QCOMPARE(layout.y.minimum(), range.top());
+    QCOMPARE(layout.y.maximum(), range.bottom());
+}
+
+void TestLoadDeflectionChart::tickLabelsApart_data()
+{
+    QTest::addColumn<LoadDeflectionData>("data");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("worked example") << ChartExamples::withSecondCycle() << QSize(600, 400);
+    QTest::newRow("worked example, small") << ChartExamples::withSecondCycle() << QSize(320, 220);
+    QTest::newRow("worked example, wide") << ChartExamples::withSecondCycle() << QSize(1800, 500);
+    QTest::newRow("huge values") << only({{0, 0}, {5e8, 3e11}, {1e12, 1e12}}) << QSize(600, 400);
+    QTest::newRow("huge negative values")
+        << only({{0, 0}, {-7.5e11, 3e11}, {3e11, 1e12}}) << QSize(600, 400);
+}
+
+void TestLoadDeflectionChart::tickLabelsApart()
+{
+    QFETCH(LoadDeflectionData, data);
+    QFETCH(QSize, size);
+
+    RecordingDevice device(size.width(), size.height(), 96);
+    QPainter painter(&device);
+    const QRectF rect(QPointF(0, 0), size);
+    LoadDeflectionChart::paint(painter, rect, data);
+    const LoadDeflectionChart::Layout layout = LoadDeflectionChart::layout(painter, rect, data);
+    painter.end();
+
+    QStringList wanted;
+    for (double tick : layout.x.ticks())
+        wanted.append(layout.x.label(tick));
+    QList<RecordingEngine::PlacedText> labels;
+    for (const RecordingEngine::PlacedText &text : device.engine().placedTexts) {
+        // Below the plot, and not the load's labels, which end left of it.
+        if (text.at.y() > layout.plot.bottom() && text.at.x() + text.width > layout.plot.left() &&
+            wanted.contains(text.text))
+            labels.append(text);
+    }
+    QCOMPARE(labels.size(), wanted.size());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i].text, wanted[i]);
+        QVERIFY(labels[i].at.x() >= rect.left());
+        QVERIFY(labels[i].at.x() + labels[i].width <= rect.right());
+        if (i > 0)
+            QVERIFY2(labels[i - 1].at.x() + labels[i - 1].width < labels[i].at.x(),
+                     qPrintable(labels[i - 1].text + " runs into " + labels[i].text));
+    }
 }
 
 void TestLoadDeflectionChart::badData_data()
