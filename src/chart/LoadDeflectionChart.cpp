@@ -113,7 +113,7 @@ bool usable(const QRectF &rect)
 
 int intervalsFor(double length, double spacing)
 {
-    return std::clamp(int(length / spacing), 1, 20);
+    return int(std::clamp(length / spacing, 1.0, 20.0));
 }
 
 // The axis across a plot of this width, with no more ticks than their labels have room for

@@ -1,5 +1,6 @@
 #include "chart/ChartAxis.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -66,10 +67,17 @@ void TestChartAxis::ticksAndLabels()
     QFETCH(QStringList, labels);
 
     const ChartAxis axis = ChartAxis::fit(low, high, minimumSpan, maxIntervals);
-    QStringList shown;
-    for (double tick : axis.ticks())
-        shown.append(axis.label(tick));
-    QCOMPARE(shown, labels);
+    // The same labels whatever the regional settings: never "0.5", never "12.500".
+    for (const QLocale &locale : {QLocale(QLocale::Italian, QLocale::Italy), QLocale::c(),
+                                  QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        QStringList shown;
+        for (double tick : axis.ticks())
+            shown.append(axis.label(tick));
+        QCOMPARE(shown, labels);
+    }
+    QLocale::setDefault(QLocale::c());
     QCOMPARE(axis.fraction(axis.minimum()), 0.0);
     QCOMPARE(axis.fraction(axis.maximum()), 1.0);
 }
