@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +167,18 @@ QList<pid_t> processTree(pid_t child)
         }
     }
     return tree;
+}
+
+// The id of the server's System V shared memory segment, from its lock file (-1 if none).
+int sharedMemoryId(const PostgresServer &server)
+{
+    QFile lockFile(server.dataFolder() + QStringLiteral("/postmaster.pid"));
+    if (!lockFile.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = lockFile.readAll().split('\n');
+    bool number = false;
+    const int id = lines.value(6).simplified().split(' ').value(1).toInt(&number);
+    return number ? id : -1;
 }
 
 // How the test process dies.
@@ -375,9 +388,14 @@ void TestPgServer::killedServerKeepsCommittedRecords()
         QVERIFY(c.db().transaction());
         QVERIFY(c.insert(QStringLiteral("mai confermato")));
         const qint64 postmaster = server.serverPid();
+        const int memory = sharedMemoryId(server);
+        QVERIFY(memory >= 0);
         QCOMPARE(server.kill(), QString());
         QVERIFY(!server.isRunning());
         QVERIFY(!PostgresServer::isProcessRunning(postmaster));
+        // Nobody else would ever remove the dead server's shared memory segment.
+        shmid_ds state;
+        QCOMPARE(::shmctl(memory, IPC_STAT, &state), -1);
         QVERIFY(!c.db().commit());
     }
     QCOMPARE(server.start(), QString());

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -459,15 +460,24 @@ QString PostgresServer::kill()
         10000);
     if (!gone)
         return QStringLiteral("the processes of the PostgreSQL server survived SIGKILL");
-    removeLockFiles();
+    removeRemains();
     return QString();
 }
 
-void PostgresServer::removeLockFiles() const
+void PostgresServer::removeRemains() const
 {
-    // The dead server's lock files name its pid; left unreaped as a zombie, that pid would still
-    // look alive to the next start.
-    QFile::remove(dataFolder() + QStringLiteral("/postmaster.pid"));
+    // A server killed this way cannot remove its System V shared memory segment (line 7 of its
+    // lock file: key and id); nobody would, once the folder has gone.
+    const QString lockFile = dataFolder() + QStringLiteral("/postmaster.pid");
+    const QStringList memory =
+        readText(lockFile).section(QLatin1Char('\n'), 6, 6).simplified().split(QLatin1Char(' '));
+    bool number = false;
+    const int id = memory.value(1).toInt(&number);
+    if (number)
+        ::shmctl(id, IPC_RMID, nullptr);
+    // Its lock files name its pid; left unreaped as a zombie, that pid would still look alive to
+    // the next start.
+    QFile::remove(lockFile);
     QFile::remove(m_folder + QStringLiteral("/.s.PGSQL.%1.lock").arg(kPort));
 }
 

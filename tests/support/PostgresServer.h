@@ -62,7 +62,7 @@ private:
     QString startWatchdog();
     void stopWatchdog();
     QString waitUntilAccepting() const;
-    void removeLockFiles() const;
+    void removeRemains() const;
 
     QString m_folder;
     int m_watchdogPipe = -1;
