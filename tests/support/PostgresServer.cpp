@@ -50,7 +50,10 @@ data=$folder/data
 pid=$(head -n 1 "$data/postmaster.pid" 2>/dev/null)
 if [ -n "$pid" ] && grep -qaF -- "$data" "/proc/$pid/cmdline" 2>/dev/null &&
    [ "$(sed 's/.*) //' "/proc/$pid/stat" | cut -c1)" != Z ]; then
-  "$@" "$pgctl" stop -D "$data" -m immediate -t 20 -s >/dev/null 2>&1 || kill -9 "$pid"
+  "$@" "$pgctl" stop -D "$data" -m immediate -t 20 -s >/dev/null 2>&1 || {
+    kill -9 "$pid"
+    ipcrm -m "$(sed -n 7p "$data/postmaster.pid" | awk '{print $2}')" 2>/dev/null
+  }
 fi
 case $folder in /tmp/provasta-pg-?*) rm -rf -- "$folder" ;; esac
 )sh");
@@ -352,6 +355,9 @@ void PostgresServer::stopWatchdog()
     if (!waitFor([&] { return !isProcessRunning(m_watchdogPid); }, kCommandTimeoutMs))
         qWarning("the PostgreSQL watchdog of %s did not end", qPrintable(m_folder));
     m_watchdogPid = 0;
+    // Someone killed the watchdog: do its work here.
+    if (QFileInfo::exists(m_folder))
+        clearFolder(m_folder);
 }
 
 QString PostgresServer::start()
