@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/shm.h>
@@ -128,8 +129,8 @@ int runServerChild(const QString &mode)
         ::pause();
 }
 
-// Starts the child test process; false (with the reason in a failed check) when its server
-// did not come up.
+// Starts the child test process; false (with the child's complaint as a warning) when its
+// server did not come up.
 bool startChild(QProcess &child, const QString &mode, bool ownGroup, ChildServer *server)
 {
     if (ownGroup)
@@ -150,7 +151,7 @@ bool startChild(QProcess &child, const QString &mode, bool ownGroup, ChildServer
     return true;
 }
 
-// child and every process under it, as CTest finds them when a test runs out of time.
+// The child and every process under it, as CTest finds them when a test runs out of time.
 QList<pid_t> processTree(pid_t child)
 {
     QList<pid_t> tree{child};
