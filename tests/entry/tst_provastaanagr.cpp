@@ -1,3 +1,4 @@
+#include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
@@ -25,6 +26,18 @@ namespace {
 QByteArray exact(double value)
 {
     return QByteArray::number(value, 'g', 17);
+}
+
+// One row of a table under one locale: what a user types is stored alike under each of them.
+QTestData &row(const QByteArray &locale, const char *name)
+{
+    return QTest::addRow("%s %s", locale.constData(), name) << locale;
+}
+
+// A decimal as a user types it under the current regional settings: "4,53" or "4.53".
+QString regional(const char *whole, const char *fraction)
+{
+    return QLatin1String(whole) + QLocale().decimalPoint() + QLatin1String(fraction);
 }
 
 // One program: the job state, scripted dialogs and the main window the entry window sits by.
@@ -147,6 +160,7 @@ private slots:
 
     void geometryStoresEachBox_data();
     void geometryStoresEachBox();
+    void geometryRealsRoundTrip_data();
     void geometryRealsRoundTrip();
     void boxThatDoesNotFitRefusesWholeWindow_data();
     void boxThatDoesNotFitRefusesWholeWindow();
@@ -156,6 +170,7 @@ private slots:
     void personalDataOwnerAndMarker_data();
     void personalDataOwnerAndMarker();
     void typingIntoBlankFieldKeepsWhatIsTyped();
+    void readingStoresAfterVerdict_data();
     void readingStoresAfterVerdict();
     void readingWithUnreadableTheoreticalDeflection_data();
     void readingWithUnreadableTheoreticalDeflection();
@@ -450,34 +465,43 @@ void TestProvastaAnagr::readingNeverEnteredRunsVerdictAtOnce()
 
 void TestProvastaAnagr::geometryStoresEachBox_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("restraint trimmed, case kept") << 6 << " s"
-                                                  << "vinc" << QByteArray("s");
-    QTest::newRow("restraint: only blanks trimmed")
-        << 6 << QStringLiteral("\u00a0S") << "vinc" << QStringLiteral("\u00a0").toUtf8();
-    QTest::newRow("restraint empty") << 6 << ""
-                                     << "vinc" << QByteArray(" ");
-    QTest::newRow("span tie to even down") << 0 << "450.5"
-                                           << "luce" << QByteArray("450");
-    QTest::newRow("span tie to even up") << 0 << "451.5"
-                                         << "luce" << QByteArray("452");
-    QTest::newRow("span letters after digits") << 0 << "500cm"
-                                               << "luce" << QByteArray("500");
-    QTest::newRow("slab type comma") << 11 << "0,5"
-                                     << "tipsol" << QByteArray("0.5");
-    QTest::newRow("wall distance comma") << 12 << "12,5"
-                                         << "distpar" << QByteArray("12.5");
-    QTest::newRow("modulus as a long") << 7 << "300000"
-                                       << "modelas" << QByteArray("300000");
-    QTest::newRow("span position trimmed") << 13 << "  Intermedia"
-                                           << "solIT" << QByteArray("I");
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "restraint trimmed, case kept") << 6 << " s"
+                                               << "vinc" << QByteArray("s");
+        row(l, "restraint: only blanks trimmed")
+            << 6 << QStringLiteral("\u00a0S") << "vinc" << QStringLiteral("\u00a0").toUtf8();
+        row(l, "restraint empty") << 6 << ""
+                                  << "vinc" << QByteArray(" ");
+        row(l, "span tie to even down") << 0 << "450.5"
+                                        << "luce" << QByteArray("450");
+        row(l, "span tie to even up") << 0 << "451.5"
+                                      << "luce" << QByteArray("452");
+        row(l, "span letters after digits") << 0 << "500cm"
+                                            << "luce" << QByteArray("500");
+        row(l, "slab type comma") << 11 << "0,5"
+                                  << "tipsol" << QByteArray("0.5");
+        row(l, "slab type point") << 11 << "0.5"
+                                  << "tipsol" << QByteArray("0.5");
+        row(l, "wall distance point") << 12 << "12.5"
+                                      << "distpar" << QByteArray("12.5");
+        row(l, "wall distance comma") << 12 << "12,5"
+                                      << "distpar" << QByteArray("12.5");
+        row(l, "modulus as a long") << 7 << "300000"
+                                    << "modelas" << QByteArray("300000");
+        row(l, "span position trimmed") << 13 << "  Intermedia"
+                                        << "solIT" << QByteArray("I");
+    }
 }
 
 void TestProvastaAnagr::geometryStoresEachBox()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(int, n);
     QFETCH(QString, field);
     Program program;
@@ -502,8 +526,17 @@ void TestProvastaAnagr::geometryStoresEachBox()
     QCOMPARE(l.ppc, qint16(100)); // the section ran on the stored values
 }
 
+void TestProvastaAnagr::geometryRealsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const QByteArray &l : RowLocale::all())
+        QTest::newRow(l.constData()) << l;
+}
+
 void TestProvastaAnagr::geometryRealsRoundTrip()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     auto w = program.open(1);
@@ -512,11 +545,13 @@ void TestProvastaAnagr::geometryRealsRoundTrip()
     type(w.get(), 12, QStringLiteral("12,5"));
     press(w.get(), QStringLiteral("CmdFine"));
     const Lavoro first = program.stato.lavoro();
+    QCOMPARE(exact(first.tipsol), QByteArray("0.5"));
     QCOMPARE(exact(first.distpar), QByteArray("12.5"));
 
+    // Shown in the plain form with the regional separator, stored again unchanged.
     auto again = program.open(1);
-    QCOMPARE(boxText(again.get(), 11), QStringLiteral("0,5"));
-    QCOMPARE(boxText(again.get(), 12), QStringLiteral("12,5"));
+    QCOMPARE(boxText(again.get(), 11), regional("0", "5"));
+    QCOMPARE(boxText(again.get(), 12), regional("12", "5"));
     press(again.get(), QStringLiteral("CmdFine"));
     QVERIFY(!again->isVisible());
     QVERIFY(program.stato.lavoro() == first);
@@ -598,33 +633,38 @@ void TestProvastaAnagr::refusedSectionStoresNothing()
 
 void TestProvastaAnagr::loadsStoreAndDoneFlag_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("elements");
     QTest::addColumn<QString>("avanz");
     QTest::addColumn<qint16>("nummatot");
     QTest::addColumn<bool>("done");
-    QTest::newRow("none: flag unchanged") << "C"
-                                          << "0"
-                                          << "C" << qint16(0) << false;
-    QTest::newRow("twelve: flag set") << "C"
-                                      << "12"
-                                      << "C" << qint16(12) << true;
-    QTest::newRow("word kept by first letter") << "Completato"
-                                               << "12"
-                                               << "C" << qint16(12) << true;
-    QTest::newRow("leading blank kept") << " C"
-                                        << "12"
-                                        << " " << qint16(12) << true;
-    QTest::newRow("empty state") << ""
-                                 << "12"
-                                 << " " << qint16(12) << true;
-    QTest::newRow("negative: flag unchanged") << "R"
-                                              << "-3"
-                                              << "R" << qint16(-3) << false;
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "none: flag unchanged") << "C"
+                                       << "0"
+                                       << "C" << qint16(0) << false;
+        row(l, "twelve: flag set") << "C"
+                                   << "12"
+                                   << "C" << qint16(12) << true;
+        row(l, "word kept by first letter") << "Completato"
+                                            << "12"
+                                            << "C" << qint16(12) << true;
+        row(l, "leading blank kept") << " C"
+                                     << "12"
+                                     << " " << qint16(12) << true;
+        row(l, "empty state") << ""
+                              << "12"
+                              << " " << qint16(12) << true;
+        row(l, "negative: flag unchanged") << "R"
+                                           << "-3"
+                                           << "R" << qint16(-3) << false;
+    }
 }
 
 void TestProvastaAnagr::loadsStoreAndDoneFlag()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     program.storeWorkedGeometry();
@@ -698,19 +738,29 @@ void TestProvastaAnagr::typingIntoBlankFieldKeepsWhatIsTyped()
              QStringLiteral("Vecchia descrizione") + blanks(481));
 }
 
+void TestProvastaAnagr::readingStoresAfterVerdict_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const QByteArray &l : RowLocale::all())
+        QTest::newRow(l.constData()) << l;
+}
+
 void TestProvastaAnagr::readingStoresAfterVerdict()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     program.stato.segnaFatto(StatoLavoro::Carichi);
     auto w = program.open(4);
-    type(w.get(), 0, QStringLiteral("4,53"));
+    // Box 0 in the regional form, the read deflections with a comma or a point.
+    type(w.get(), 0, regional("4", "53"));
     type(w.get(), 1, QStringLiteral("12/05/2003"));
     type(w.get(), 2, QStringLiteral("4,1"));
     type(w.get(), 3, QStringLiteral("0.7"));
     type(w.get(), 5, QStringLiteral("20/05/2003 firmato"));
     press(w.get(), QStringLiteral("CmdFine"));
-    QVERIFY(!w->isVisible());
+    QVERIFY2(!w->isVisible(), qPrintable(program.dialogs.messages.join('|')));
     QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA VALIDA"));
     const Lavoro &l = program.stato.lavoro();
     QCOMPARE(exact(l.frecciateor), exact(4.53));
@@ -719,6 +769,12 @@ void TestProvastaAnagr::readingStoresAfterVerdict()
     QCOMPARE(l.datainizio.value(), QStringLiteral("12/05/2003"));
     QCOMPARE(l.datacertif.value(), QStringLiteral("20/05/2003"));
     QVERIFY(program.stato.fatto(StatoLavoro::Lettura));
+
+    // Opened again, the boxes show the stored values in the regional form.
+    auto again = program.open(4);
+    QCOMPARE(boxText(again.get(), 0), regional("4", "53"));
+    QCOMPARE(boxText(again.get(), 2), regional("4", "1"));
+    QCOMPARE(boxText(again.get(), 3), regional("0", "7"));
 }
 
 void TestProvastaAnagr::readingWithUnreadableTheoreticalDeflection_data()
