@@ -148,6 +148,8 @@ private slots:
     void windowIsPlacedFromMainWindow();
     void rowsAreLaidOutByMode_data();
     void rowsAreLaidOutByMode();
+    void elaborazioneStandsBetweenRowsFourAndFive_data();
+    void elaborazioneStandsBetweenRowsFourAndFive();
     void verdictLineLooks();
 
     void geometryShowsDefaultsAfterReset();
@@ -295,8 +297,11 @@ void TestProvastaAnagr::rowsAreLaidOutByMode_data()
         << 2 << "Label1(3)" << F{100, 0, 0} << F{100, 0, 0.2} << F{4000, 0, 0};
     QTest::newRow("2 row 4 box") << 2 << "Text1(4)" << F{0, 0.8, 0} << F{580, 0, 0.25}
                                  << F{0, 0.15, 0};
+    // The extra spaces add up: row 4 stands 500 lower, rows 5 on 500 + 1300 lower.
+    QTest::newRow("2 row 5 label")
+        << 2 << "Label1(5)" << F{100, 0, 0} << F{1900, 0, 0.3} << F{4000, 0, 0};
     QTest::newRow("2 row 8 label")
-        << 2 << "Label1(8)" << F{100, 0, 0} << F{1400, 0, 0.45} << F{4000, 0, 0};
+        << 2 << "Label1(8)" << F{100, 0, 0} << F{1900, 0, 0.45} << F{4000, 0, 0};
     QTest::newRow("3 row 13 box") << 3 << "Text1(13)" << F{0, 0.4, 0} << F{-20, 0, 0.66}
                                   << F{0, 0.45, 0};
     QTest::newRow("3 description label")
@@ -308,7 +313,10 @@ void TestProvastaAnagr::rowsAreLaidOutByMode_data()
         << 4 << "Label1(3)" << F{100, 0, 0} << F{100, 0.4, 0} << F{0, 0.8, 0};
     QTest::newRow("4 verdict line")
         << 4 << "Label1(4)" << F{100, 0, 0} << F{100, 0.6, 0} << F{6000, 0, 0};
-    QTest::newRow("4 row 5 box") << 4 << "Text1(5)" << F{0, 0.75, 0} << F{80, 0.8, 0}
+    // Row 4 0.1 W lower, rows 5 on 0.1 W + 0.2 W lower.
+    QTest::newRow("4 row 5 label")
+        << 4 << "Label1(5)" << F{100, 0, 0} << F{100, 0.9, 0} << F{0, 0.8, 0};
+    QTest::newRow("4 row 5 box") << 4 << "Text1(5)" << F{0, 0.75, 0} << F{80, 0.9, 0}
                                  << F{0, 0.21, 0};
 }
 
@@ -329,6 +337,28 @@ void TestProvastaAnagr::rowsAreLaidOutByMode()
     compareTwips(g.top(), at(top), "top");
     QFETCH(QList<double>, width);
     compareTwips(g.width(), at(width), "width");
+}
+
+void TestProvastaAnagr::elaborazioneStandsBetweenRowsFourAndFive_data()
+{
+    // The main window takes 0.8 of the screen, the entry window 0.8 of the main window.
+    QTest::addColumn<int>("screenHeight");
+    for (int height : {600, 768, 1024, 1080, 1200})
+        QTest::addRow("screen %d pixels high", height) << height;
+}
+
+void TestProvastaAnagr::elaborazioneStandsBetweenRowsFourAndFive()
+{
+    QFETCH(int, screenHeight);
+    Program program;
+    program.main.setGeometry(0, 0, screenHeight * 4 / 3 * 8 / 10, screenHeight * 8 / 10);
+    auto w = program.open(2);
+    QCOMPARE(w->height(), screenHeight * 64 / 100);
+    const QRect button = control(w.get(), QStringLiteral("cmdelab"))->geometry();
+    QVERIFY(button.top() > box(w.get(), 4)->geometry().bottom());
+    QVERIFY(button.top() > label(w.get(), 4)->geometry().bottom());
+    QVERIFY2(button.bottom() < label(w.get(), 5)->geometry().top(),
+             "elaborazione covers the caption of row 5");
 }
 
 void TestProvastaAnagr::verdictLineLooks()
