@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,10 +27,16 @@ QByteArray compact(QStringView text)
     return out;
 }
 
+// ASCII only: <cctype>'s toupper and isxdigit follow the C library's locale.
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 bool isDigitIn(char c, int base)
 {
     if (base == 16)
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        return (c >= '0' && c <= '9') || (upper(c) >= 'A' && upper(c) <= 'F');
     return c >= '0' && c <= '7';
 }
 
@@ -39,7 +44,7 @@ double readRadix(const QByteArray &s, qsizetype from, int base)
 {
     double value = 0;
     for (qsizetype i = from; i < s.size() && isDigitIn(s[i], base); ++i) {
-        const char c = char(std::toupper(static_cast<unsigned char>(s[i])));
+        const char c = upper(s[i]);
         value = value * base + (c >= 'A' ? c - 'A' + 10 : c - '0');
     }
     return value;
@@ -178,7 +183,7 @@ std::optional<double> readNumber(QStringView text)
 {
     const QByteArray s = compact(text);
     if (s.size() >= 2 && s[0] == '&') {
-        const char kind = char(std::toupper(static_cast<unsigned char>(s[1])));
+        const char kind = upper(s[1]);
         if (kind == 'H' || kind == 'O') {
             // Enough digits overflow a real as surely as a decimal exponent does.
             const double value = readRadix(s, 2, kind == 'H' ? 16 : 8);
