@@ -267,7 +267,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
 
     for (const Figure *f : {&open, &last, &next, &memory, &update})
-        std::printf("%s\t%.3f\t%.3f\t%s\n", qPrintable(f->name), median(f->ours), median(f->floor),
-                    qPrintable(f->unit));
+        // QByteArray::number always writes the point: the table is read the same under any
+        // locale.
+        std::printf("%s\t%s\t%s\t%s\n", qPrintable(f->name),
+                    QByteArray::number(median(f->ours), 'f', 3).constData(),
+                    QByteArray::number(median(f->floor), 'f', 3).constData(), qPrintable(f->unit));
     return 0;
 }

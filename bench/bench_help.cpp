@@ -104,9 +104,11 @@ int main(int argc, char *argv[])
         }));
         unrtf.push_back(milliseconds([&] { runUnrtf(file); }));
     }
-    std::printf("help 1 MB: into the help window, vs unrtf\t%.3f\t%.3f\tms\n", median(ours),
-                median(unrtf));
-    std::printf("help 1 MB: RtfReader alone, vs unrtf\t%.3f\t%.3f\tms\n", median(reader),
-                median(unrtf));
+    // QByteArray::number always writes the point, whatever the locale.
+    const auto ms = [](double v) { return QByteArray::number(v, 'f', 3); };
+    std::printf("help 1 MB: into the help window, vs unrtf\t%s\t%s\tms\n",
+                ms(median(ours)).constData(), ms(median(unrtf)).constData());
+    std::printf("help 1 MB: RtfReader alone, vs unrtf\t%s\t%s\tms\n",
+                ms(median(reader)).constData(), ms(median(unrtf)).constData());
     return 0;
 }

@@ -93,7 +93,10 @@ int main(int argc, char *argv[])
                 DocumentPrinter::toPdf(document, pdf);
             },
             runs);
-        std::printf("print %s to PDF\t%.3f\t%.3f\tms\n", report, whole, floor);
+        // QByteArray::number always writes the point, whatever the locale.
+        std::printf("print %s to PDF\t%s\t%s\tms\n", report,
+                    QByteArray::number(whole, 'f', 3).constData(),
+                    QByteArray::number(floor, 'f', 3).constData());
     }
     return 0;
 }

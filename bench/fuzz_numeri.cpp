@@ -1,14 +1,18 @@
-// libFuzzer target for the number rules: no input may crash them, and the forms they write
-// must read back as the value they were given.
+// libFuzzer target for the number rules: no input may crash them, the forms they write must
+// read back as the value they were given, and a decimal is read to the last bit as the C
+// library reads it under "C", whatever locale the process is under.
 #include "core/numeri.h"
 
 #include <QLocale>
 #include <QString>
 
+#include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -68,6 +72,48 @@ void valueProperties(double value)
     }
 }
 
+// A decimal in the strict form both readings accept ("-123.45e-67"), written from the bytes.
+QByteArray decimalFrom(const char *bytes, qsizetype n)
+{
+    QByteArray text;
+    if (n == 0)
+        return text;
+    const unsigned char shape = static_cast<unsigned char>(bytes[0]);
+    if (shape & 1)
+        text += '-';
+    const qsizetype digits = std::min<qsizetype>(n - 1, 40);
+    const qsizetype point = (shape & 2) ? (shape >> 2) % (digits + 1) : digits;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (i == point)
+            text += '.';
+        text += char('0' + static_cast<unsigned char>(bytes[1 + i]) % 10);
+    }
+    if (digits == 0)
+        text += '0';
+    if (n > 42) {
+        const int exponent =
+            (static_cast<unsigned char>(bytes[41]) << 8 | static_cast<unsigned char>(bytes[42])) %
+                1400 -
+            700;
+        text += 'e' + QByteArray::number(exponent);
+    }
+    return text;
+}
+
+void agreesWithTheCReading(const char *bytes, qsizetype n)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const QByteArray text = decimalFrom(bytes, n);
+    if (text.isEmpty())
+        return;
+    const double expected = strtod_l(text.constData(), nullptr, cLocale);
+    const auto read = readNumber(QString::fromLatin1(text));
+    if (std::isinf(expected))
+        check(!read);
+    else
+        check(read && std::bit_cast<quint64>(*read) == std::bit_cast<quint64>(expected));
+}
+
 void integerProperties(qint32 value)
 {
     const auto letto = readNumber(signColumnForm(value));
@@ -84,10 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     QLocale::setDefault(data[0] & 1 ? QLocale(QLocale::Italian, QLocale::Italy) : QLocale::c());
+    // The C library under the users' locale when the machine has it: nothing may change.
+    std::setlocale(LC_ALL, data[0] & 2 ? "it_IT.UTF-8" : "C");
     const char *bytes = reinterpret_cast<const char *>(data + 1);
     const qsizetype n = qsizetype(size - 1);
 
     textProperties(QString::fromUtf8(bytes, n));
+    agreesWithTheCReading(bytes, n);
     textProperties(QString::fromLatin1(bytes, n));
 
     if (n >= qsizetype(sizeof(double))) {

@@ -1,6 +1,7 @@
 #include "ArchiveFile.h"
 
 #include "ArchiveColumns.h"
+#include "core/FileCause.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +17,12 @@ namespace {
 // SQLite primary result codes the program tells apart.
 enum SqliteCode
 {
+    Permission = 3,
     Busy = 5,
     Locked = 6,
+    NoMemory = 7,
     ReadOnly = 8,
+    IoError = 10,
     Corrupt = 11,
     Full = 13,
     CantOpen = 14,
@@ -30,6 +34,24 @@ int primaryCode(const QSqlError &error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? (code & 0xff) : -1;
+}
+
+// The engine's own words: SQLite's message and Qt's, as "database is locked - Unable to
+// fetch row".
+QString engineWords(const QSqlError &error)
+{
+    QStringList words;
+    for (const QString &text : {error.databaseText().trimmed(), error.driverText().trimmed()})
+        if (!text.isEmpty() && !words.contains(text))
+            words << text;
+    return words.join(QStringLiteral(" - "));
+}
+
+ArchiveProblem withWords(ArchiveProblem problem, const QString &words)
+{
+    if (!words.isEmpty())
+        problem.text += QStringLiteral(" (") + words + u')';
+    return problem;
 }
 
 bool markedReadOnly(const QFileInfo &info)
@@ -100,7 +122,13 @@ QString ArchiveFile::createCounterIndexStatement()
 
 ArchiveProblem ArchiveFile::problem(ArchiveProblem::Kind kind, const QString &detail) const
 {
-    const QString file = QDir::toNativeSeparators(m_path);
+    return problem(m_path, kind, detail);
+}
+
+ArchiveProblem ArchiveFile::problem(const QString &path, ArchiveProblem::Kind kind,
+                                    const QString &detail)
+{
+    const QString file = QDir::toNativeSeparators(path);
     QString text;
     switch (kind) {
     case ArchiveProblem::None:
@@ -147,8 +175,13 @@ ArchiveProblem ArchiveFile::problem(ArchiveProblem::Kind kind, const QString &de
         text = QStringLiteral("Il record numero %2 non si trova più nel file archivio \"%1\".")
                    .arg(file, detail);
         break;
+    case ArchiveProblem::Damaged:
+        text = QStringLiteral("Il file archivio \"%1\" è danneggiato: non si può usare. "
+                              "Riprendere l'ultima copia di sicurezza dell'archivio.")
+                   .arg(file);
+        break;
     case ArchiveProblem::Other:
-        text = QStringLiteral("Errore nel file archivio \"%1\": %2").arg(file, detail);
+        text = QStringLiteral("Errore nel file archivio \"%1\": %2.").arg(file, detail);
         break;
     }
     return {kind, text};
@@ -156,26 +189,43 @@ ArchiveProblem ArchiveFile::problem(ArchiveProblem::Kind kind, const QString &de
 
 ArchiveProblem ArchiveFile::problemFrom(const QSqlError &error) const
 {
+    return problemFrom(m_path, error);
+}
+
+ArchiveProblem ArchiveFile::problemFrom(const QString &path, const QSqlError &error)
+{
+    const QString words = engineWords(error);
+    const auto told = [&](ArchiveProblem::Kind kind, const QString &detail = QString()) {
+        return withWords(problem(path, kind, detail), words);
+    };
     switch (primaryCode(error)) {
     case Busy:
     case Locked:
-        return problem(ArchiveProblem::Locked);
+        return told(ArchiveProblem::Locked);
     case ReadOnly:
-        return problem(ArchiveProblem::ReadOnly);
+        return told(ArchiveProblem::ReadOnly);
     case Full:
-        return problem(ArchiveProblem::DiskFull);
+        return told(ArchiveProblem::DiskFull);
     case Corrupt:
+        return told(ArchiveProblem::Damaged);
     case NotADatabase:
-        return problem(ArchiveProblem::NotArchive);
+        return told(ArchiveProblem::NotArchive);
+    case Permission:
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("il sistema non concede i permessi per usare il file"));
+    case NoMemory:
+        return told(ArchiveProblem::Other, QStringLiteral("la memoria non è sufficiente"));
+    case IoError:
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("errore di lettura o di scrittura sul disco"));
     case CantOpen:
-        if (!QFileInfo::exists(m_path))
-            return problem(ArchiveProblem::Missing);
-        return problem(ArchiveProblem::Other, QStringLiteral("impossibile aprire il file"));
+        if (!QFileInfo::exists(path))
+            return told(ArchiveProblem::Missing);
+        return told(ArchiveProblem::Other, QStringLiteral("il file non si può aprire"));
     default:
-        break;
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("l'operazione sull'archivio non è riuscita"));
     }
-    const QString detail = error.driverText().isEmpty() ? error.text() : error.driverText();
-    return problem(ArchiveProblem::Other, detail);
 }
 
 ArchiveProblem ArchiveFile::open()
@@ -316,15 +366,22 @@ void ArchiveFile::close()
 Esito ArchiveFile::create(const QString &path)
 {
     const QString file = QDir::toNativeSeparators(path);
+    const auto cannotCreate = [&file](const QString &cause) {
+        return Esito::rifiuto(
+            QStringLiteral("Impossibile creare il file archivio \"%1\": %2.").arg(file, cause));
+    };
+    if (path.trimmed().isEmpty())
+        return cannotCreate(whyNotWritten(path));
     QFile newFile(path);
     // NewOnly fails when the file exists, so an archive is never overwritten, not even one
     // that appeared a moment ago.
     if (!newFile.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo(path).isDir())
+            return cannotCreate(QStringLiteral("esiste già una cartella con quel nome"));
         if (QFileInfo::exists(path))
             return Esito::rifiuto(
                 QStringLiteral("Il file \"%1\" esiste già: non viene sovrascritto.").arg(file));
-        return Esito::rifiuto(QStringLiteral("Impossibile creare il file \"%1\": %2")
-                                  .arg(file, newFile.errorString()));
+        return cannotCreate(whyNotWritten(path, newFile.errorString()));
     }
     newFile.close();
 

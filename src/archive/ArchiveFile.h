@@ -28,6 +28,7 @@ struct ArchiveProblem
         Locked,        // another program holds the file
         DiskFull,      // no room left for the write
         RecordGone,    // the record was removed by another program
+        Damaged,       // an SQLite file whose content is damaged
         Other,
     };
 
@@ -68,9 +69,14 @@ public:
     using Record = QList<std::pair<int, QString>>;
     ArchiveProblem appendRecords(const QList<Record> &records);
 
-    // The user's text for an engine error met on this file.
+    // The user's text for an engine error met on this file: an Italian sentence on the cause,
+    // then the engine's own words in brackets.
     ArchiveProblem problemFrom(const QSqlError &error) const;
     ArchiveProblem problem(ArchiveProblem::Kind kind, const QString &detail = QString()) const;
+    // The same for a file opened through another connection (the print reader's).
+    static ArchiveProblem problemFrom(const QString &path, const QSqlError &error);
+    static ArchiveProblem problem(const QString &path, ArchiveProblem::Kind kind,
+                                  const QString &detail = QString());
 
     // "file:" URI for a path, with every character SQLite would read as syntax escaped.
     static QString uri(const QString &path, bool readOnly);

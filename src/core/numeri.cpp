@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -27,10 +27,16 @@ QByteArray compact(QStringView text)
     return out;
 }
 
+// ASCII only: <cctype>'s toupper and isxdigit follow the C library's locale.
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 bool isDigitIn(char c, int base)
 {
     if (base == 16)
-        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        return (c >= '0' && c <= '9') || (upper(c) >= 'A' && upper(c) <= 'F');
     return c >= '0' && c <= '7';
 }
 
@@ -38,7 +44,7 @@ double readRadix(const QByteArray &s, qsizetype from, int base)
 {
     double value = 0;
     for (qsizetype i = from; i < s.size() && isDigitIn(s[i], base); ++i) {
-        const char c = char(std::toupper(static_cast<unsigned char>(s[i])));
+        const char c = upper(s[i]);
         value = value * base + (c >= 'A' ? c - 'A' + 10 : c - '0');
     }
     return value;
@@ -49,13 +55,17 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The longest prefix of s that is a decimal number, rewritten for strtod.
+// The longest prefix of s that is a decimal number, rewritten as "-digits.digitse-digits"
+// (no "+", the exponent letter always "e").
 QByteArray decimalPrefix(const QByteArray &s)
 {
     QByteArray out;
     qsizetype i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        out.append(s[i++]);
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-')
+            out.append('-');
+        ++i;
+    }
     bool digits = false;
     while (i < s.size() && isDigit(s[i])) {
         out.append(s[i++]);
@@ -84,6 +94,59 @@ QByteArray decimalPrefix(const QByteArray &s)
             out.append(exponent);
     }
     return out;
+}
+
+// The power of ten just above the value of a decimal prefix: 1 for "1" to "9.9", 3 for "100",
+// -2 for "0.001". Enough to tell a value too large for a real from one too small.
+long long magnitude(const QByteArray &prefix)
+{
+    const char *p = prefix.constData();
+    const char *end = p + prefix.size();
+    if (p < end && *p == '-')
+        ++p;
+    long long order = 0;
+    bool significant = false;
+    for (; p < end && isDigit(*p); ++p) {
+        significant = significant || *p != '0';
+        if (significant)
+            ++order;
+    }
+    if (p < end && *p == '.')
+        for (++p; p < end && isDigit(*p) && !significant; ++p) {
+            significant = *p != '0';
+            if (!significant)
+                --order;
+        }
+    while (p < end && *p != 'e')
+        ++p;
+    if (p == end)
+        return order;
+    ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    long long exponent = 0;
+    for (; p < end && isDigit(*p); ++p)
+        exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1'000'000'000);
+    return order + (negative ? -exponent : exponent);
+}
+
+// The real nearest to a decimal prefix, read by the C++ library's locale-free conversion
+// (never by strtod, which takes its decimal separator from the process's locale). A value
+// too small for a real is 0 with its sign, as the C reading gives; one too large is empty.
+std::optional<double> decimalValue(const QByteArray &prefix)
+{
+    double value = 0;
+    const char *end = prefix.constData() + prefix.size();
+    const auto [ptr, ec] = std::from_chars(prefix.constData(), end, value);
+    if (ec == std::errc::result_out_of_range) {
+        if (magnitude(prefix) > 0)
+            return std::nullopt;
+        return prefix.startsWith('-') ? -0.0 : 0.0;
+    }
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 template <typename T> std::optional<T> roundInto(double value)
@@ -120,7 +183,7 @@ std::optional<double> readNumber(QStringView text)
 {
     const QByteArray s = compact(text);
     if (s.size() >= 2 && s[0] == '&') {
-        const char kind = char(std::toupper(static_cast<unsigned char>(s[1])));
+        const char kind = upper(s[1]);
         if (kind == 'H' || kind == 'O') {
             // Enough digits overflow a real as surely as a decimal exponent does.
             const double value = readRadix(s, 2, kind == 'H' ? 16 : 8);
@@ -132,10 +195,7 @@ std::optional<double> readNumber(QStringView text)
     const QByteArray prefix = decimalPrefix(s);
     if (prefix.isEmpty())
         return 0.0;
-    const double value = std::strtod(prefix.constData(), nullptr);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return decimalValue(prefix);
 }
 
 std::optional<qint16> toInteger(double value)

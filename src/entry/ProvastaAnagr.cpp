@@ -43,11 +43,12 @@ RowLayout rowLayout(int mode, double W, double H)
         return {100, 4000, [H](int i) { return 0.05 * H + i * 0.055 * H; }, 0.78 * W, 0.2 * W,
                 300, 30};
     case 2:
-        // Room for "elaborazione" between the element weight and the results.
+        // Room for "elaborazione" between the element weight and the results: the extra
+        // spaces add up, 500 from row 4 on and 1300 more from row 5 on.
         return {100,
                 4000,
                 [H](int i) {
-                    const double extra = i >= 5 ? 1300 : i == 4 ? 500 : 0;
+                    const double extra = i >= 5 ? 500 + 1300 : i == 4 ? 500 : 0;
                     return 0.05 * H + 100 + i * 0.05 * H + extra;
                 },
                 0.8 * W,
@@ -58,11 +59,12 @@ RowLayout rowLayout(int mode, double W, double H)
         return {200, 2000, [H](int i) { return 0.01 * H + i * 0.05 * H; }, 0.4 * W, 0.45 * W,
                 280, 20};
     case 4:
-        // Spaced by the width, with room around the verdict line.
+        // Spaced by the width, with room around the verdict line: 0.1 W from row 4 on and
+        // 0.2 W more from row 5 on.
         return {100,
                 0.8 * W,
                 [W](int i) {
-                    const double extra = i >= 5 ? 0.2 * W : i == 4 ? 0.1 * W : 0;
+                    const double extra = i >= 5 ? (0.1 + 0.2) * W : i == 4 ? 0.1 * W : 0;
                     return 0.1 * W + 100 + i * 0.1 * W + extra;
                 },
                 0.75 * W,

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -62,11 +63,39 @@ Esito cannotRead(const QString &file, const QString &cause)
         QStringLiteral("Impossibile leggere l'archivio %1 per la stampa:\n%2").arg(file, cause));
 }
 
+// The cause in Italian, the engine's words after it in brackets.
+Esito cannotRead(const QString &file, const QSqlError &error)
+{
+    return cannotRead(file, ArchiveFile::problemFrom(file, error).text);
+}
+
+// Whether the file holds the table Provasta; the first read of the file, so a file that is not
+// SQLite fails here with the engine's error.
+std::optional<QSqlError> lookForTable(QSqlDatabase &db, bool &found)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                      "name = ? COLLATE NOCASE")))
+        return query.lastError();
+    query.addBindValue(ArchiveColumns::tableName());
+    if (!query.exec())
+        return query.lastError();
+    found = query.next();
+    if (query.lastError().isValid())
+        return query.lastError();
+    return std::nullopt;
+}
+
 Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &formula,
                QList<ArchiveRecord> &records)
 {
     if (!db.open())
-        return cannotRead(file, db.lastError().text());
+        return cannotRead(file, db.lastError());
+    bool table = false;
+    if (const std::optional<QSqlError> error = lookForTable(db, table))
+        return cannotRead(file, *error);
+    if (!table)
+        return cannotRead(file, ArchiveFile::problem(file, ArchiveProblem::NoTable).text);
     const ArchiveColumn *column = ArchiveColumns::byName(formula.column());
     if (!column)
         return Esito::rifiuto(
@@ -76,15 +105,15 @@ Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &fo
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY contatore")
                            .arg(quoted(ArchiveColumns::tableName()), condition(formula, *column))))
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, query.lastError());
     query.addBindValue(boundValue(formula, *column));
     if (!query.exec())
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, query.lastError());
     QList<ArchiveRecord> found;
     while (query.next())
         found << recordOf(query.record());
     if (query.lastError().isValid())
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, query.lastError());
     records = found;
     return Esito::fatto();
 }
@@ -106,7 +135,8 @@ Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         if (!db.isValid()) {
-            esito = cannotRead(file, QStringLiteral("il driver SQLite non è disponibile"));
+            esito = cannotRead(file, QStringLiteral("il driver SQLite di Qt non è installato "
+                                                    "(pacchetto libqt6sql6-sqlite)"));
         } else {
             // Read-only and through a URI, so that opening can never create or change a file.
             db.setConnectOptions(

@@ -1,5 +1,7 @@
 #include "DocumentPrinter.h"
 
+#include "core/FileCause.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -13,12 +15,21 @@ void DocumentPrinter::setUpA4(QPagedPaintDevice &device)
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
+namespace {
+
+Esito cannotWrite(const QString &file, const QString &qtWords)
+{
+    return Esito::rifiuto(QStringLiteral("Impossibile scrivere il file PDF %1:\n%2.")
+                              .arg(file, whyNotWritten(file, qtWords)));
+}
+
+} // namespace
+
 Esito DocumentPrinter::toPdf(const QTextDocument &document, const QString &file)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        return Esito::rifiuto(QStringLiteral("Impossibile scrivere il file PDF %1:\n%2")
-                                  .arg(file, out.errorString()));
+        return cannotWrite(file, out.errorString());
     {
         QPdfWriter writer(&out);
         setUpA4(writer);
@@ -28,8 +39,7 @@ Esito DocumentPrinter::toPdf(const QTextDocument &document, const QString &file)
         document.print(&writer);
     }
     if (!out.commit())
-        return Esito::rifiuto(QStringLiteral("Impossibile scrivere il file PDF %1:\n%2")
-                                  .arg(file, out.errorString()));
+        return cannotWrite(file, out.errorString());
     return Esito::fatto();
 }
 

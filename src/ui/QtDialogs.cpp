@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -22,6 +23,40 @@ QStringList nameFilters(const QString &filter)
             out << desc + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     return out;
+}
+
+const QString kStarDotStar = QStringLiteral("*.*");
+
+// On Linux the pattern *.* leaves out every file without an extension. "Tutti i file (*.*)"
+// keeps its caption but shows every file, as on the system the filter was written for.
+void showEveryFileForStarDotStar(QFileDialog &dialog)
+{
+    auto *model = dialog.findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+    if (!model)
+        return;
+    const auto widen = [model] {
+        QStringList patterns = model->nameFilters();
+        if (!patterns.contains(kStarDotStar))
+            return;
+        for (QString &pattern : patterns)
+            if (pattern == kStarDotStar)
+                pattern = QStringLiteral("*");
+        model->setNameFilters(patterns);
+    };
+    widen();
+    // The dialog gives the model the chosen filter's patterns before it tells of the choice.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, model, widen);
+}
+
+// Qt's own dialog, whatever the desktop: it is the one translated with Qt's Italian texts and
+// the one whose "*.*" can be widened.
+void prepare(QFileDialog &dialog, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
+             const QStringList &filters)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    dialog.setNameFilters(filters);
 }
 
 } // namespace
@@ -45,12 +80,11 @@ QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QStrin
 std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filter, int filterIndex)
 {
     QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = nameFilters(filter);
-    dialog.setNameFilters(filters);
+    prepare(dialog, QFileDialog::ExistingFile, QFileDialog::AcceptOpen, filters);
     if (filterIndex >= 1 && filterIndex <= filters.size())
         dialog.selectNameFilter(filters[filterIndex - 1]);
+    showEveryFileForStarDotStar(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
@@ -60,9 +94,8 @@ std::optional<QString> QtDialogs::saveFile(QWidget *parent, const QString &filte
                                            const QString &suggestedName)
 {
     QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(nameFilters(filter));
+    prepare(dialog, QFileDialog::AnyFile, QFileDialog::AcceptSave, nameFilters(filter));
+    showEveryFileForStarDotStar(dialog);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;

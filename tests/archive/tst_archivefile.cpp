@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,10 @@ private slots:
     void awkwardFileNames();
     void uriIsNeverReadAsOptions();
     void createRefusesExistingFile();
+    void createSaysWhyInItalian_data();
+    void createSaysWhyInItalian();
+    void engineErrorsAreToldInItalian_data();
+    void engineErrorsAreToldInItalian();
     void durabilitySettings();
 
 private:
@@ -303,6 +308,86 @@ void TestArchiveFile::createRefusesExistingFile()
     QVERIFY(!esito.ok());
     QVERIFY(esito.errore.contains(QStringLiteral("esiste già")));
     QCOMPARE(archivetest::bytes(file), QByteArray("dati preziosi"));
+}
+
+void TestArchiveFile::createSaysWhyInItalian_data()
+{
+    QTest::addColumn<QString>("name"); // inside the test folder; "" for no name at all
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no name") << ""
+                             << "non è stato indicato il nome del file.";
+    QTest::newRow("a folder") << "cartella"
+                              << "esiste già una cartella con quel nome.";
+    QTest::newRow("folder missing") << "manca/lavori.mdb"
+                                    << "la cartella \"%1/manca\" non esiste (";
+}
+
+void TestArchiveFile::createSaysWhyInItalian()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("cartella")));
+    const QString file = name.isEmpty() ? QString() : path(name);
+    const Esito esito = ArchiveFile::create(file);
+    QVERIFY(!esito.ok());
+    const QString start = QStringLiteral("Impossibile creare il file archivio \"%1\": ").arg(file);
+    QVERIFY2(esito.errore.startsWith(start), qPrintable(esito.errore));
+    QVERIFY2(esito.errore.contains(cause.arg(m_dir->path())), qPrintable(esito.errore));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestArchiveFile::engineErrorsAreToldInItalian_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("busy") << "5"
+                          << "database is locked"
+                          << "è bloccato da un altro programma";
+    QTest::newRow("locked, extended code") << "262"
+                                           << "database table is locked"
+                                           << "è bloccato da un altro programma";
+    QTest::newRow("read-only") << "8"
+                               << "attempt to write a readonly database"
+                               << "è di sola lettura";
+    QTest::newRow("damaged") << "11"
+                             << "database disk image is malformed"
+                             << "è danneggiato";
+    QTest::newRow("disk full") << "13"
+                               << "database or disk is full"
+                               << "è pieno";
+    QTest::newRow("not an archive") << "26"
+                                    << "file is not a database"
+                                    << "non è un archivio di Provasta";
+    QTest::newRow("disk error") << "522"
+                                << "disk I/O error"
+                                << "errore di lettura o di scrittura sul disco";
+    QTest::newRow("anything else") << "1"
+                                   << "no such column: x"
+                                   << "l'operazione sull'archivio non è riuscita";
+    QTest::newRow("no code") << ""
+                             << ""
+                             << "l'operazione sull'archivio non è riuscita";
+}
+
+void TestArchiveFile::engineErrorsAreToldInItalian()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, engine);
+    QFETCH(QString, told);
+    const QString file = path(QStringLiteral("lavori.mdb"));
+    const QSqlError error(QStringLiteral("Unable to fetch row"), engine, QSqlError::StatementError,
+                          code);
+    const ArchiveProblem problem = ArchiveFile(file).problemFrom(error);
+    QVERIFY2(problem.text.contains(told), qPrintable(problem.text));
+    QVERIFY2(problem.text.contains(file), qPrintable(problem.text));
+    // The engine's words come last, in brackets, after the Italian sentence.
+    const QString words = engine.isEmpty()
+                              ? QStringLiteral("(Unable to fetch row)")
+                              : QStringLiteral("(%1 - Unable to fetch row)").arg(engine);
+    QVERIFY2(problem.text.endsWith(words), qPrintable(problem.text));
+    QVERIFY(problem.text.indexOf(told) < problem.text.indexOf(words));
+    QCOMPARE(ArchiveFile::problemFrom(file, error).text, problem.text);
 }
 
 void TestArchiveFile::durabilitySettings()

@@ -83,8 +83,7 @@ void TestBadArchives::truncatedArchive()
         // Whatever the cut hit, the window tells at once and shows no records.
         QVERIFY2(!dialogs.messages.isEmpty(), "a truncated archive opened without a word");
         const QString message = dialogs.messages.first();
-        QVERIFY2(message.contains(QStringLiteral("non è un archivio di Provasta")),
-                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("è danneggiato")), qPrintable(message));
         QVERIFY2(message.contains(file), qPrintable(message));
         QCOMPARE(window.recordCaption(), QString());
         QVERIFY(!window.addRecord());

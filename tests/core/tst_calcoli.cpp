@@ -1,3 +1,4 @@
+#include "RowLocale.h"
 #include "core/calcoli.h"
 
 #include <QSignalSpy>
@@ -66,6 +67,12 @@ void poniStriscia(Lavoro &l)
     l.pperm1 = 120;
 }
 
+// One row of a table under one locale: every worked example runs under each of them.
+QTestData &row(const QByteArray &locale, const char *name)
+{
+    return QTest::addRow("%s %s", locale.constData(), name) << locale;
+}
+
 std::array<bool, 4> fatti(const StatoLavoro &s)
 {
     return {s.fatto(0), s.fatto(1), s.fatto(2), s.fatto(3)};
@@ -96,6 +103,7 @@ private slots:
 
 void TestCalcoli::sezione_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<int>("luce");
     QTest::addColumn<int>("inter");
     QTest::addColumn<int>("larghf");
@@ -113,31 +121,35 @@ void TestCalcoli::sezione_data()
     QTest::addColumn<int>("pp");
     QTest::addColumn<bool>("geometria");
 
-    // J is 36799.99999999997 before rounding.
-    QTest::newRow("partly restrained 500") << 500 << 50 << 100 << 24 << 4 << 8 << "S" << 14 << 36800
-                                           << 235.0 << 218.96875 << 100 << 80 << 112 << 292 << true;
-    // aa is 0.5 x 462.00000000000006; bb the single-precision value of 216.94375.
-    QTest::newRow("simply supported 420")
-        << 420 << 40 << 100 << 20 << 4 << 10 << "A" << 7 << 29067 << 231.00000000000003
-        << 216.94375610351562 << 100 << 100 << 70 << 270 << true;
-    QTest::newRow("fixed 420") << 420 << 40 << 100 << 20 << 4 << 10 << "I" << 7 << 29067 << 134.4
-                               << 168.0399932861328 << 100 << 100 << 70 << 270 << true;
-    QTest::newRow("lower-case a") << 420 << 40 << 100 << 20 << 4 << 10 << "a" << 7 << 29067 << 0.0
+    for (const QByteArray &l : RowLocale::all()) {
+        // J is 36799.99999999997 before rounding.
+        row(l, "partly restrained 500") << 500 << 50 << 100 << 24 << 4 << 8 << "S" << 14 << 36800
+                                        << 235.0 << 218.96875 << 100 << 80 << 112 << 292 << true;
+        // aa is 0.5 x 462.00000000000006; bb the single-precision value of 216.94375.
+        row(l, "simply supported 420")
+            << 420 << 40 << 100 << 20 << 4 << 10 << "A" << 7 << 29067 << 231.00000000000003
+            << 216.94375610351562 << 100 << 100 << 70 << 270 << true;
+        row(l, "fixed 420") << 420 << 40 << 100 << 20 << 4 << 10 << "I" << 7 << 29067 << 134.4
+                            << 168.0399932861328 << 100 << 100 << 70 << 270 << true;
+        row(l, "lower-case a") << 420 << 40 << 100 << 20 << 4 << 10 << "a" << 7 << 29067 << 0.0
+                               << 100.0 << 100 << 100 << 70 << 270 << true;
+        row(l, "blank restraint") << 420 << 40 << 100 << 20 << 4 << 10 << " " << 7 << 29067 << 0.0
                                   << 100.0 << 100 << 100 << 70 << 270 << true;
-    QTest::newRow("blank restraint") << 420 << 40 << 100 << 20 << 4 << 10 << " " << 7 << 29067
-                                     << 0.0 << 100.0 << 100 << 100 << 70 << 270 << true;
-    QTest::newRow("span 0") << 0 << 40 << 100 << 20 << 4 << 10 << "A" << 7 << 29067 << 0.0 << 100.0
-                            << 100 << 100 << 70 << 270 << false;
-    // A 1 x 1 cm section: J = 0.083, ij rounds to 0.
-    QTest::newRow("degenerate ij 0") << 500 << 50 << 1 << 1 << 1 << 8 << "S" << 14 << 0 << 235.0
-                                     << 119.96875 << 25 << 0 << 112 << 137 << false;
-    QTest::newRow("degenerate ij negative")
-        << 100 << 1 << 2 << -6 << -6 << -3 << "S" << 1 << -36 << 47.0 << 25.793750762939453 << -150
-        << 0 << 400 << 250 << false;
+        row(l, "span 0") << 0 << 40 << 100 << 20 << 4 << 10 << "A" << 7 << 29067 << 0.0 << 100.0
+                         << 100 << 100 << 70 << 270 << false;
+        // A 1 x 1 cm section: J = 0.083, ij rounds to 0.
+        row(l, "degenerate ij 0") << 500 << 50 << 1 << 1 << 1 << 8 << "S" << 14 << 0 << 235.0
+                                  << 119.96875 << 25 << 0 << 112 << 137 << false;
+        row(l, "degenerate ij negative")
+            << 100 << 1 << 2 << -6 << -6 << -3 << "S" << 1 << -36 << 47.0 << 25.793750762939453
+            << -150 << 0 << 400 << 250 << false;
+    }
 }
 
 void TestCalcoli::sezione()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(int, luce);
     QFETCH(int, inter);
     QFETCH(int, larghf);
@@ -303,6 +315,7 @@ void TestCalcoli::sezioneRefusal()
 
 void TestCalcoli::prova_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<int>("luce");
     QTest::addColumn<int>("larghf");
     QTest::addColumn<QString>("vinc");
@@ -324,60 +337,65 @@ void TestCalcoli::prova_data()
     QTest::addColumn<QStringList>("caselle");
 
     const QStringList zeri{" 0", " 0", " 0", " 0"};
-    // Q = 612; q = 437.9375; 438 / 30 = 14.6 goes up, 2190 / 30 is whole.
-    QTest::newRow("completed, first strip")
-        << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
-        << "30"
-        << "C" << 4.06 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
-    // Q = 690; q = 770.8312683105469.
-    QTest::newRow("rough, second strip")
-        << 420 << 100 << "A" << 250000 << 29067 << 216.94375610351562 << 270 << 120 << 200 << 100
-        << "R"
-        << "25"
-        << "R" << 3.84 << 771 << 3237 << 31 << 130 << QStringList{" 771", " 3237", " 31", " 130"};
-    QTest::newRow("lower-case c") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
-                                  << 150 << 50 << "c"
-                                  << "30"
-                                  << "c" << 4.06 << 0 << 0 << 0 << 0 << zeri;
-    QTest::newRow("blank before C")
-        << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << " C"
-        << "30"
-        << " " << 4.06 << 0 << 0 << 0 << 0 << zeri;
-    QTest::newRow("box 3 empty") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
-                                 << 150 << 50 << ""
+    for (const QByteArray &l : RowLocale::all()) {
+        // Q = 612; q = 437.9375; 438 / 30 = 14.6 goes up, 2190 / 30 is whole.
+        row(l, "completed, first strip")
+            << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
+            << "30"
+            << "C" << 4.06 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
+        // Q = 690; q = 770.8312683105469.
+        row(l, "rough, second strip") << 420 << 100 << "A" << 250000 << 29067 << 216.94375610351562
+                                      << 270 << 120 << 200 << 100 << "R"
+                                      << "25"
+                                      << "R" << 3.84 << 771 << 3237 << 31 << 130
+                                      << QStringList{" 771", " 3237", " 31", " 130"};
+        row(l, "lower-case c") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
+                               << 150 << 50 << "c"
+                               << "30"
+                               << "c" << 4.06 << 0 << 0 << 0 << 0 << zeri;
+        row(l, "blank before C") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
+                                 << 150 << 50 << " C"
                                  << "30"
                                  << " " << 4.06 << 0 << 0 << 0 << 0 << zeri;
-    QTest::newRow("strip width 0, no state")
-        << 500 << 0 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "X"
-        << "30"
-        << "X" << 4.06 << 0 << 0 << 0 << 0 << zeri;
-    QTest::newRow("unknown restraint")
-        << 500 << 100 << "s" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
-        << "30"
-        << "C" << 0.0 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
-    QTest::newRow("element weight with blanks")
-        << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
-        << " 3 0 "
-        << "C" << 4.06 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
-    // 21 / 0.7 is just above 30 as a real, exactly 30 in single precision.
-    QTest::newRow("21 over 0.7") << 100 << 100 << "S" << 200000 << 36800 << 100.0 << 0 << 0 << 21
-                                 << 0 << "C"
-                                 << "0.7"
-                                 << "C" << 0.0 << 21 << 21 << 31 << 30
-                                 << QStringList{" 21", " 21", " 31", " 30"};
-    // 453.993... hundredths: cut down, never rounded up.
-    QTest::newRow("deflection cut down")
-        << 100 << 100 << "I" << 1000 << 3000 << 100.0 << 523 << 0 << 0 << 0 << "C"
-        << "1"
-        << "C" << 4.53 << 0 << 0 << 0 << 0 << zeri;
-    QTest::newRow("negative load")
-        << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << -150 << 50 << "C"
-        << "30"
-        << "C" << 2.06 << -219 << -1095 << -7 << -36 << QStringList{"-219", "-1095", "-7", "-36"};
+        row(l, "box 3 empty") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
+                              << 150 << 50 << ""
+                              << "30"
+                              << " " << 4.06 << 0 << 0 << 0 << 0 << zeri;
+        row(l, "strip width 0, no state")
+            << 500 << 0 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "X"
+            << "30"
+            << "X" << 4.06 << 0 << 0 << 0 << 0 << zeri;
+        row(l, "unknown restraint")
+            << 500 << 100 << "s" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
+            << "30"
+            << "C" << 0.0 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
+        row(l, "element weight with blanks")
+            << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120 << 150 << 50 << "C"
+            << " 3 0 "
+            << "C" << 4.06 << 438 << 2190 << 15 << 73 << QStringList{" 438", " 2190", " 15", " 73"};
+        // 21 / 0.7 is just above 30 as a real, exactly 30 in single precision.
+        row(l, "21 over 0.7") << 100 << 100 << "S" << 200000 << 36800 << 100.0 << 0 << 0 << 21 << 0
+                              << "C"
+                              << "0.7"
+                              << "C" << 0.0 << 21 << 21 << 31 << 30
+                              << QStringList{" 21", " 21", " 31", " 30"};
+        // 453.993... hundredths: cut down, never rounded up.
+        row(l, "deflection cut down")
+            << 100 << 100 << "I" << 1000 << 3000 << 100.0 << 523 << 0 << 0 << 0 << "C"
+            << "1"
+            << "C" << 4.53 << 0 << 0 << 0 << 0 << zeri;
+        row(l, "negative load") << 500 << 100 << "S" << 200000 << 36800 << 218.96875 << 292 << 120
+                                << -150 << 50 << "C"
+                                << "30"
+                                << "C" << 2.06 << -219 << -1095 << -7 << -36
+                                << QStringList{"-219", "-1095", "-7", "-36"};
+    }
 }
 
 void TestCalcoli::prova()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(int, luce);
     QFETCH(int, larghf);
     QFETCH(QString, vinc);
@@ -436,6 +454,7 @@ void TestCalcoli::prova()
 
 void TestCalcoli::provaRefusal_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<int>("luce");
     QTest::addColumn<int>("larghf");
     QTest::addColumn<int>("modelas");
@@ -459,56 +478,60 @@ void TestCalcoli::provaRefusal_data()
                        "d'inerzia della sezione vale zero: la freccia teorica non si può "
                        "calcolare");
 
-    QTest::newRow("PU + PS") << 500 << 100 << 200000 << 36800 << 32000 << 1000 << "C"
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "PU + PS") << 500 << 100 << 200000 << 36800 << 32000 << 1000 << "C"
+                          << "30"
+                          << "Carico utile PU e maggiorazione PS (dati geometrici, caselle 9 "
+                             "e 10): PU + PS" +
+                                 fuori;
+        row(l, "E x 384") << 500 << 100 << 6000000 << 36800 << 150 << 50 << "C"
+                          << "30"
+                          << QStringLiteral("Modulo di elasticità E (dati geometrici, casella "
+                                            "7): E × 384 esce dai limiti di un intero lungo");
+        row(l, "E zero") << 500 << 100 << 0 << 36800 << 150 << 50 << "C"
+                         << "30" << denominatoreZero;
+        row(l, "ij zero") << 500 << 100 << 200000 << 0 << 150 << 50 << "C"
+                          << "30" << denominatoreZero;
+        row(l, "B zero, completed") << 500 << 0 << 200000 << 36800 << 150 << 50 << "C"
+                                    << "30" << fasciaZero;
+        row(l, "B zero, rough") << 500 << 0 << 200000 << 36800 << 150 << 50 << "R"
+                                << "30" << fasciaZero;
+        row(l, "carprovafascia") << 32000 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                                 << "30"
+                                 << "Il carico per tutta la fascia (casella 6)" + fuori;
+        row(l, "carprovamq") << 50 << 1 << 200000 << 36800 << 150 << 50 << "C"
                              << "30"
-                             << "Carico utile PU e maggiorazione PS (dati geometrici, caselle 9 "
-                                "e 10): PU + PS" +
-                                    fuori;
-    QTest::newRow("E x 384") << 500 << 100 << 6000000 << 36800 << 150 << 50 << "C"
-                             << "30"
-                             << QStringLiteral("Modulo di elasticità E (dati geometrici, casella "
-                                               "7): E × 384 esce dai limiti di un intero lungo");
-    QTest::newRow("E zero") << 500 << 100 << 0 << 36800 << 150 << 50 << "C"
-                            << "30" << denominatoreZero;
-    QTest::newRow("ij zero") << 500 << 100 << 200000 << 0 << 150 << 50 << "C"
-                             << "30" << denominatoreZero;
-    QTest::newRow("B zero, completed") << 500 << 0 << 200000 << 36800 << 150 << 50 << "C"
-                                       << "30" << fasciaZero;
-    QTest::newRow("B zero, rough") << 500 << 0 << 200000 << 36800 << 150 << 50 << "R"
-                                   << "30" << fasciaZero;
-    QTest::newRow("carprovafascia") << 32000 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                                    << "30"
-                                    << "Il carico per tutta la fascia (casella 6)" + fuori;
-    QTest::newRow("carprovamq") << 50 << 1 << 200000 << 36800 << 150 << 50 << "C"
-                                << "30"
-                                << "Il carico da applicare per mq (casella 5)" + fuori;
-    QTest::newRow("weight 0") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                              << "0" << pesoZero;
-    QTest::newRow("weight blanks") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                                   << "   " << pesoZero;
-    QTest::newRow("weight letters") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                                    << "abc" << pesoZero;
-    QTest::newRow("weight with comma reads 0") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                                               << "0,7" << pesoZero;
-    QTest::newRow("weight too large to read")
-        << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-        << "1E999"
-        << QStringLiteral("Il peso di un elemento di carico (casella 4) è troppo grande");
-    QTest::newRow("nummatmq") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-                              << "1E-300"
-                              << "Il numero di elementi per mq (casella 7)" + fuori + controllaPeso;
-    QTest::newRow("nummatmq infinite quotient")
-        << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
-        << "4.9E-324"
-        << "Il numero di elementi per mq (casella 7)" + fuori + controllaPeso;
-    // 32000 kg on the strip, 100 per square metre, elements of 0.5 kg.
-    QTest::newRow("nummatot") << 32000 << 100 << 200000 << 36800 << 100 << 0 << "C"
-                              << "0.5"
-                              << "Il numero di elementi totale (casella 8)" + fuori + controllaPeso;
+                             << "Il carico da applicare per mq (casella 5)" + fuori;
+        row(l, "weight 0") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                           << "0" << pesoZero;
+        row(l, "weight blanks") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                                << "   " << pesoZero;
+        row(l, "weight letters") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                                 << "abc" << pesoZero;
+        row(l, "weight with comma reads 0") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                                            << "0,7" << pesoZero;
+        row(l, "weight too large to read")
+            << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+            << "1E999"
+            << QStringLiteral("Il peso di un elemento di carico (casella 4) è troppo grande");
+        row(l, "nummatmq") << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+                           << "1E-300"
+                           << "Il numero di elementi per mq (casella 7)" + fuori + controllaPeso;
+        row(l, "nummatmq infinite quotient")
+            << 500 << 100 << 200000 << 36800 << 150 << 50 << "C"
+            << "4.9E-324"
+            << "Il numero di elementi per mq (casella 7)" + fuori + controllaPeso;
+        // 32000 kg on the strip, 100 per square metre, elements of 0.5 kg.
+        row(l, "nummatot") << 32000 << 100 << 200000 << 36800 << 100 << 0 << "C"
+                           << "0.5"
+                           << "Il numero di elementi totale (casella 8)" + fuori + controllaPeso;
+    }
 }
 
 void TestCalcoli::provaRefusal()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(int, luce);
     QFETCH(int, larghf);
     QFETCH(int, modelas);
@@ -547,41 +570,49 @@ void TestCalcoli::provaRefusal()
 
 void TestCalcoli::verdict_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("casella0");
     QTest::addColumn<QString>("casella2");
     QTest::addColumn<QString>("verdetto");
 
     const QString valida = QStringLiteral("PROVA VALIDA");
     const QString nonValida = QStringLiteral("PROVA NON VALIDA");
-    QTest::newRow("below") << "4.53"
-                           << "3.9" << valida;
-    QTest::newRow("above") << "4.53"
-                           << "5" << nonValida;
-    QTest::newRow("equal 1.5") << "1.5"
-                               << "1.5" << nonValida;
-    QTest::newRow("equal 4.53") << "4.53"
-                                << "4.53" << nonValida;
-    // In single precision 2.3 would read as 2.2999999523 and pass: equal is never valid.
-    QTest::newRow("equal 2.3") << "2.3"
-                               << "2.3" << nonValida;
-    QTest::newRow("equal, comma and point") << "4,53"
-                                            << "4.53" << nonValida;
-    QTest::newRow("commas below") << "4,53"
-                                  << "4,1" << valida;
-    QTest::newRow("commas above") << "4,53"
-                                  << "4,6" << nonValida;
-    QTest::newRow("nothing read") << "4,53"
-                                  << "" << valida;
-    QTest::newRow("both empty") << ""
-                                << "" << nonValida;
-    QTest::newRow("theoretical too large to read") << "1E999"
-                                                   << "1" << nonValida;
-    QTest::newRow("read too large to read") << "4.53"
-                                            << "-1E999" << nonValida;
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "below") << "4.53"
+                        << "3.9" << valida;
+        row(l, "above") << "4.53"
+                        << "5" << nonValida;
+        row(l, "equal 1.5") << "1.5"
+                            << "1.5" << nonValida;
+        row(l, "equal 4.53") << "4.53"
+                             << "4.53" << nonValida;
+        // In single precision 2.3 would read as 2.2999999523 and pass: equal is never valid.
+        row(l, "equal 2.3") << "2.3"
+                            << "2.3" << nonValida;
+        row(l, "equal, comma and point") << "4,53"
+                                         << "4.53" << nonValida;
+        // Read with the decimal comma whatever the locale: 4.05 below 4.06 is valid.
+        row(l, "hundredths with commas") << "4,06"
+                                         << "4,05" << valida;
+        row(l, "commas below") << "4,53"
+                               << "4,1" << valida;
+        row(l, "commas above") << "4,53"
+                               << "4,6" << nonValida;
+        row(l, "nothing read") << "4,53"
+                               << "" << valida;
+        row(l, "both empty") << ""
+                             << "" << nonValida;
+        row(l, "theoretical too large to read") << "1E999"
+                                                << "1" << nonValida;
+        row(l, "read too large to read") << "4.53"
+                                         << "-1E999" << nonValida;
+    }
 }
 
 void TestCalcoli::verdict()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(QString, casella0);
     QFETCH(QString, casella2);
     QFETCH(QString, verdetto);

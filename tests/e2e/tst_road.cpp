@@ -2,6 +2,7 @@
 // saving, writing, printing, reset, reading back and the end of the program. Only the dialogs
 // are scripted (the file chosen, the answers typed).
 #include "ModalDriver.h"
+#include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveFile.h"
@@ -23,6 +24,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <bit>
+#include <memory>
 
 namespace {
 
@@ -66,6 +70,22 @@ QString padded(const QString &text, int width)
     return text.leftJustified(width, QLatin1Char(' '));
 }
 
+// A decimal as a user types it under the current regional settings: "3,9" or "3.9".
+QString regional(const char *whole, const char *fraction)
+{
+    return QLatin1String(whole) + QLocale().decimalPoint() + QLatin1String(fraction);
+}
+
+// The exact bits of every real of the job: a value read back must be the value stored.
+QStringList realBits(const Lavoro &l)
+{
+    QStringList out;
+    for (double v :
+         {l.tipsol, l.distpar, l.alfa, l.aa, l.bb, l.frecciateor, l.frecciamax, l.frecciafine})
+        out << QString::number(std::bit_cast<quint64>(v), 16);
+    return out;
+}
+
 } // namespace
 
 class TestRoad : public QObject
@@ -73,10 +93,12 @@ class TestRoad : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
+    void oneJobFromEntryToPrintAndBack_data();
     void oneJobFromEntryToPrintAndBack();
 
 private:
+    void startProgram();
     void enterGeometry();
     void enterLoads();
     void enterPersonalData();
@@ -95,25 +117,30 @@ private:
     QString marker() const { return control<QLabel>(m_main, QStringLiteral("Label1(1)"))->text(); }
 
     QString m_startDir;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QString m_archive;
     StatoLavoro *m_stato = nullptr;
     ScriptedDialogs *m_dialogs = nullptr;
     MainWindow *m_main = nullptr;
     QString m_counter;
+    Lavoro m_entered;
 };
 
 void TestRoad::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     m_startDir = QDir::currentPath();
-    QVERIFY(m_dir.isValid());
-    // The engineer keeps the templates beside the archive; choosing the archive makes that
-    // folder the current one.
+}
+
+// The program as the engineer starts it, with the templates beside a new, empty archive;
+// choosing the archive makes that folder the current one.
+void TestRoad::startProgram()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
     const QDir share(QStringLiteral(PROVASTA_SOURCE_DIR "/share"));
     for (const QString &name : share.entryList({QStringLiteral("*.rpt")}))
-        QVERIFY(QFile::copy(share.filePath(name), m_dir.filePath(name)));
-    m_archive = m_dir.filePath(QStringLiteral("lavori collaudo.mdb"));
+        QVERIFY(QFile::copy(share.filePath(name), m_dir->filePath(name)));
+    m_archive = m_dir->filePath(QStringLiteral("lavori collaudo.mdb"));
     QVERIFY2(ArchiveFile::create(m_archive).ok(), "archive not created");
     m_stato = new StatoLavoro;
     m_dialogs = new ScriptedDialogs;
@@ -122,21 +149,40 @@ void TestRoad::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_main));
 }
 
-void TestRoad::cleanupTestCase()
+void TestRoad::cleanup()
 {
     delete m_main;
     delete m_dialogs;
     delete m_stato;
+    m_main = nullptr;
+    m_dialogs = nullptr;
+    m_stato = nullptr;
     QDir::setCurrent(m_startDir);
+    m_dir.reset();
+    if (QSqlDatabase::contains(QStringLiteral("road")))
+        QSqlDatabase::removeDatabase(QStringLiteral("road"));
+}
+
+void TestRoad::oneJobFromEntryToPrintAndBack_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const QByteArray &locale : RowLocale::all())
+        QTest::newRow(locale.constData()) << locale;
 }
 
 void TestRoad::oneJobFromEntryToPrintAndBack()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(marker(), QStringLiteral("NUOVO"));
     enterGeometry();
     enterLoads();
     enterPersonalData();
     enterReading();
+    m_entered = m_stato->lavoro();
     openEmptyArchive();
     saveAndWrite();
     printTheReport();
@@ -148,18 +194,23 @@ void TestRoad::oneJobFromEntryToPrintAndBack()
 
 void TestRoad::enterGeometry()
 {
-    const QString opened = ModalDriver::run([&] { press(m_main, QStringLiteral("CmdGeom")); },
-                                            [](QWidget *w) {
-                                                QCOMPARE(box(w, 1), QStringLiteral("50"));
-                                                QCOMPARE(box(w, 0), QString());
-                                                type(w, QStringLiteral("Text1(0)"), "500");
-                                                press(w, QStringLiteral("CmdFine"));
-                                            });
+    const QString opened =
+        ModalDriver::run([&] { press(m_main, QStringLiteral("CmdGeom")); },
+                         [](QWidget *w) {
+                             QCOMPARE(box(w, 1), QStringLiteral("50"));
+                             QCOMPARE(box(w, 0), QString());
+                             type(w, QStringLiteral("Text1(0)"), "500");
+                             type(w, QStringLiteral("Text1(11)"), regional("0", "5"));
+                             type(w, QStringLiteral("Text1(12)"), "12,5");
+                             press(w, QStringLiteral("CmdFine"));
+                         });
     QCOMPARE(opened, QStringLiteral("ProvastaAnagr| INTRODUZIONE  DEI   DATI   GEOMETRICI"));
     QVERIFY(done(0));
     QVERIFY(!done(1));
     QCOMPARE(m_stato->lavoro().ij, qint32(36800));
     QCOMPARE(m_stato->lavoro().pp, qint16(292));
+    QCOMPARE(m_stato->lavoro().tipsol, 0.5);
+    QCOMPARE(m_stato->lavoro().distpar, 12.5);
 }
 
 void TestRoad::enterLoads()
@@ -205,9 +256,9 @@ void TestRoad::enterReading()
     ModalDriver::run([&] { press(m_main, QStringLiteral("CmdFrec")); },
                      [&verdict](QWidget *w) {
                          QCOMPARE(w->windowTitle(), QStringLiteral(" LETTURA  E  VERIFICA"));
-                         QCOMPARE(box(w, 0), QStringLiteral("4,06"));
+                         QCOMPARE(box(w, 0), regional("4", "06"));
                          type(w, QStringLiteral("Text1(1)"), QStringLiteral("12/03/2003"));
-                         type(w, QStringLiteral("Text1(2)"), QStringLiteral("3,9"));
+                         type(w, QStringLiteral("Text1(2)"), regional("3", "9"));
                          type(w, QStringLiteral("Text1(3)"), QStringLiteral("0,4"));
                          type(w, QStringLiteral("Text1(5)"), QStringLiteral("20/03/2003"));
                          auto *line = control<QLabel>(w, QStringLiteral("Label1(4)"));
@@ -216,7 +267,9 @@ void TestRoad::enterReading()
                      });
     QCOMPARE(verdict, QStringLiteral("PROVA VALIDA"));
     QVERIFY(done(3));
+    QCOMPARE(m_stato->lavoro().frecciateor, 4.06);
     QCOMPARE(m_stato->lavoro().frecciamax, 3.9);
+    QCOMPARE(m_stato->lavoro().frecciafine, 0.4);
 }
 
 void TestRoad::openEmptyArchive()
@@ -234,7 +287,7 @@ void TestRoad::openEmptyArchive()
     QVERIFY(opened.startsWith(QStringLiteral("frmarchprovasta|")));
     // No record on show: "&Chiudi" unloaded it.
     QCOMPARE(m_main->loadedArchiveWindow(), nullptr);
-    QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+    QCOMPARE(QDir::currentPath(), QDir(m_dir->path()).canonicalPath());
 }
 
 void TestRoad::saveAndWrite()
@@ -247,6 +300,7 @@ void TestRoad::saveAndWrite()
                          QCOMPARE(m_counter.trimmed(), QStringLiteral("1"));
                          QCOMPARE(archive->fieldText(14), QStringLiteral(" 500"));
                          QCOMPARE(archive->fieldText(22), QStringLiteral(" ,5"));
+                         QCOMPARE(archive->fieldText(23), QStringLiteral(" 12.5"));
                          QCOMPARE(archive->fieldText(40), QStringLiteral(" 4,06"));
                          press(w, QStringLiteral("cmdUpdate"));
                          QCOMPARE(archive->recordCaption(), QStringLiteral("Record: 1"));
@@ -310,6 +364,18 @@ void TestRoad::resetAndReadBack()
     QCOMPARE(l.Anno.value().trimmed(), QStringLiteral("duemilatre"));
     QCOMPARE(l.Mese.value().trimmed(), QStringLiteral("marzo"));
     QCOMPARE(l.Giorno.value().trimmed(), QStringLiteral("dodici"));
+    // Everything typed and computed comes back to the last bit. Only the date in words is new;
+    // the self weight pp is not archived; nomefile and DATA, empty since the start, come back
+    // as the blanks of their width.
+    QCOMPARE(realBits(l), realBits(m_entered));
+    Lavoro back = l;
+    back.Anno = m_entered.Anno;
+    back.Mese = m_entered.Mese;
+    back.Giorno = m_entered.Giorno;
+    back.pp = m_entered.pp;
+    back.nomefile = m_entered.nomefile;
+    back.DATA = m_entered.DATA;
+    QVERIFY(back == m_entered);
 }
 
 void TestRoad::closeTheProgram()
@@ -342,7 +408,7 @@ void TestRoad::checkTheArchiveRow()
             {"vinc", "S"},
             {"modelas", " 200000"},
             {"tipsol", " ,5"},
-            {"distpar", " 0"},
+            {"distpar", " 12.5"},
             {"solIT", "T"},
             {"avanz", "C"},
             {"ppc", " 100"},

@@ -1,3 +1,4 @@
+#include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
@@ -25,6 +26,18 @@ namespace {
 QByteArray exact(double value)
 {
     return QByteArray::number(value, 'g', 17);
+}
+
+// One row of a table under one locale: what a user types is stored alike under each of them.
+QTestData &row(const QByteArray &locale, const char *name)
+{
+    return QTest::addRow("%s %s", locale.constData(), name) << locale;
+}
+
+// A decimal as a user types it under the current regional settings: "4,53" or "4.53".
+QString regional(const char *whole, const char *fraction)
+{
+    return QLatin1String(whole) + QLocale().decimalPoint() + QLatin1String(fraction);
 }
 
 // One program: the job state, scripted dialogs and the main window the entry window sits by.
@@ -135,6 +148,8 @@ private slots:
     void windowIsPlacedFromMainWindow();
     void rowsAreLaidOutByMode_data();
     void rowsAreLaidOutByMode();
+    void elaborazioneStandsBetweenRowsFourAndFive_data();
+    void elaborazioneStandsBetweenRowsFourAndFive();
     void verdictLineLooks();
 
     void geometryShowsDefaultsAfterReset();
@@ -147,6 +162,7 @@ private slots:
 
     void geometryStoresEachBox_data();
     void geometryStoresEachBox();
+    void geometryRealsRoundTrip_data();
     void geometryRealsRoundTrip();
     void boxThatDoesNotFitRefusesWholeWindow_data();
     void boxThatDoesNotFitRefusesWholeWindow();
@@ -156,6 +172,7 @@ private slots:
     void personalDataOwnerAndMarker_data();
     void personalDataOwnerAndMarker();
     void typingIntoBlankFieldKeepsWhatIsTyped();
+    void readingStoresAfterVerdict_data();
     void readingStoresAfterVerdict();
     void readingWithUnreadableTheoreticalDeflection_data();
     void readingWithUnreadableTheoreticalDeflection();
@@ -280,8 +297,11 @@ void TestProvastaAnagr::rowsAreLaidOutByMode_data()
         << 2 << "Label1(3)" << F{100, 0, 0} << F{100, 0, 0.2} << F{4000, 0, 0};
     QTest::newRow("2 row 4 box") << 2 << "Text1(4)" << F{0, 0.8, 0} << F{580, 0, 0.25}
                                  << F{0, 0.15, 0};
+    // The extra spaces add up: row 4 stands 500 lower, rows 5 on 500 + 1300 lower.
+    QTest::newRow("2 row 5 label")
+        << 2 << "Label1(5)" << F{100, 0, 0} << F{1900, 0, 0.3} << F{4000, 0, 0};
     QTest::newRow("2 row 8 label")
-        << 2 << "Label1(8)" << F{100, 0, 0} << F{1400, 0, 0.45} << F{4000, 0, 0};
+        << 2 << "Label1(8)" << F{100, 0, 0} << F{1900, 0, 0.45} << F{4000, 0, 0};
     QTest::newRow("3 row 13 box") << 3 << "Text1(13)" << F{0, 0.4, 0} << F{-20, 0, 0.66}
                                   << F{0, 0.45, 0};
     QTest::newRow("3 description label")
@@ -293,7 +313,10 @@ void TestProvastaAnagr::rowsAreLaidOutByMode_data()
         << 4 << "Label1(3)" << F{100, 0, 0} << F{100, 0.4, 0} << F{0, 0.8, 0};
     QTest::newRow("4 verdict line")
         << 4 << "Label1(4)" << F{100, 0, 0} << F{100, 0.6, 0} << F{6000, 0, 0};
-    QTest::newRow("4 row 5 box") << 4 << "Text1(5)" << F{0, 0.75, 0} << F{80, 0.8, 0}
+    // Row 4 0.1 W lower, rows 5 on 0.1 W + 0.2 W lower.
+    QTest::newRow("4 row 5 label")
+        << 4 << "Label1(5)" << F{100, 0, 0} << F{100, 0.9, 0} << F{0, 0.8, 0};
+    QTest::newRow("4 row 5 box") << 4 << "Text1(5)" << F{0, 0.75, 0} << F{80, 0.9, 0}
                                  << F{0, 0.21, 0};
 }
 
@@ -314,6 +337,28 @@ void TestProvastaAnagr::rowsAreLaidOutByMode()
     compareTwips(g.top(), at(top), "top");
     QFETCH(QList<double>, width);
     compareTwips(g.width(), at(width), "width");
+}
+
+void TestProvastaAnagr::elaborazioneStandsBetweenRowsFourAndFive_data()
+{
+    // The main window takes 0.8 of the screen, the entry window 0.8 of the main window.
+    QTest::addColumn<int>("screenHeight");
+    for (int height : {600, 768, 1024, 1080, 1200})
+        QTest::addRow("screen %d pixels high", height) << height;
+}
+
+void TestProvastaAnagr::elaborazioneStandsBetweenRowsFourAndFive()
+{
+    QFETCH(int, screenHeight);
+    Program program;
+    program.main.setGeometry(0, 0, screenHeight * 4 / 3 * 8 / 10, screenHeight * 8 / 10);
+    auto w = program.open(2);
+    QCOMPARE(w->height(), screenHeight * 64 / 100);
+    const QRect button = control(w.get(), QStringLiteral("cmdelab"))->geometry();
+    QVERIFY(button.top() > box(w.get(), 4)->geometry().bottom());
+    QVERIFY(button.top() > label(w.get(), 4)->geometry().bottom());
+    QVERIFY2(button.bottom() < label(w.get(), 5)->geometry().top(),
+             "elaborazione covers the caption of row 5");
 }
 
 void TestProvastaAnagr::verdictLineLooks()
@@ -450,34 +495,43 @@ void TestProvastaAnagr::readingNeverEnteredRunsVerdictAtOnce()
 
 void TestProvastaAnagr::geometryStoresEachBox_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QByteArray>("stored");
-    QTest::newRow("restraint trimmed, case kept") << 6 << " s"
-                                                  << "vinc" << QByteArray("s");
-    QTest::newRow("restraint: only blanks trimmed")
-        << 6 << QStringLiteral("\u00a0S") << "vinc" << QStringLiteral("\u00a0").toUtf8();
-    QTest::newRow("restraint empty") << 6 << ""
-                                     << "vinc" << QByteArray(" ");
-    QTest::newRow("span tie to even down") << 0 << "450.5"
-                                           << "luce" << QByteArray("450");
-    QTest::newRow("span tie to even up") << 0 << "451.5"
-                                         << "luce" << QByteArray("452");
-    QTest::newRow("span letters after digits") << 0 << "500cm"
-                                               << "luce" << QByteArray("500");
-    QTest::newRow("slab type comma") << 11 << "0,5"
-                                     << "tipsol" << QByteArray("0.5");
-    QTest::newRow("wall distance comma") << 12 << "12,5"
-                                         << "distpar" << QByteArray("12.5");
-    QTest::newRow("modulus as a long") << 7 << "300000"
-                                       << "modelas" << QByteArray("300000");
-    QTest::newRow("span position trimmed") << 13 << "  Intermedia"
-                                           << "solIT" << QByteArray("I");
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "restraint trimmed, case kept") << 6 << " s"
+                                               << "vinc" << QByteArray("s");
+        row(l, "restraint: only blanks trimmed")
+            << 6 << QStringLiteral("\u00a0S") << "vinc" << QStringLiteral("\u00a0").toUtf8();
+        row(l, "restraint empty") << 6 << ""
+                                  << "vinc" << QByteArray(" ");
+        row(l, "span tie to even down") << 0 << "450.5"
+                                        << "luce" << QByteArray("450");
+        row(l, "span tie to even up") << 0 << "451.5"
+                                      << "luce" << QByteArray("452");
+        row(l, "span letters after digits") << 0 << "500cm"
+                                            << "luce" << QByteArray("500");
+        row(l, "slab type comma") << 11 << "0,5"
+                                  << "tipsol" << QByteArray("0.5");
+        row(l, "slab type point") << 11 << "0.5"
+                                  << "tipsol" << QByteArray("0.5");
+        row(l, "wall distance point") << 12 << "12.5"
+                                      << "distpar" << QByteArray("12.5");
+        row(l, "wall distance comma") << 12 << "12,5"
+                                      << "distpar" << QByteArray("12.5");
+        row(l, "modulus as a long") << 7 << "300000"
+                                    << "modelas" << QByteArray("300000");
+        row(l, "span position trimmed") << 13 << "  Intermedia"
+                                        << "solIT" << QByteArray("I");
+    }
 }
 
 void TestProvastaAnagr::geometryStoresEachBox()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     QFETCH(int, n);
     QFETCH(QString, field);
     Program program;
@@ -502,8 +556,17 @@ void TestProvastaAnagr::geometryStoresEachBox()
     QCOMPARE(l.ppc, qint16(100)); // the section ran on the stored values
 }
 
+void TestProvastaAnagr::geometryRealsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const QByteArray &l : RowLocale::all())
+        QTest::newRow(l.constData()) << l;
+}
+
 void TestProvastaAnagr::geometryRealsRoundTrip()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     auto w = program.open(1);
@@ -512,11 +575,13 @@ void TestProvastaAnagr::geometryRealsRoundTrip()
     type(w.get(), 12, QStringLiteral("12,5"));
     press(w.get(), QStringLiteral("CmdFine"));
     const Lavoro first = program.stato.lavoro();
+    QCOMPARE(exact(first.tipsol), QByteArray("0.5"));
     QCOMPARE(exact(first.distpar), QByteArray("12.5"));
 
+    // Shown in the plain form with the regional separator, stored again unchanged.
     auto again = program.open(1);
-    QCOMPARE(boxText(again.get(), 11), QStringLiteral("0,5"));
-    QCOMPARE(boxText(again.get(), 12), QStringLiteral("12,5"));
+    QCOMPARE(boxText(again.get(), 11), regional("0", "5"));
+    QCOMPARE(boxText(again.get(), 12), regional("12", "5"));
     press(again.get(), QStringLiteral("CmdFine"));
     QVERIFY(!again->isVisible());
     QVERIFY(program.stato.lavoro() == first);
@@ -598,33 +663,38 @@ void TestProvastaAnagr::refusedSectionStoresNothing()
 
 void TestProvastaAnagr::loadsStoreAndDoneFlag_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("elements");
     QTest::addColumn<QString>("avanz");
     QTest::addColumn<qint16>("nummatot");
     QTest::addColumn<bool>("done");
-    QTest::newRow("none: flag unchanged") << "C"
-                                          << "0"
-                                          << "C" << qint16(0) << false;
-    QTest::newRow("twelve: flag set") << "C"
-                                      << "12"
-                                      << "C" << qint16(12) << true;
-    QTest::newRow("word kept by first letter") << "Completato"
-                                               << "12"
-                                               << "C" << qint16(12) << true;
-    QTest::newRow("leading blank kept") << " C"
-                                        << "12"
-                                        << " " << qint16(12) << true;
-    QTest::newRow("empty state") << ""
-                                 << "12"
-                                 << " " << qint16(12) << true;
-    QTest::newRow("negative: flag unchanged") << "R"
-                                              << "-3"
-                                              << "R" << qint16(-3) << false;
+    for (const QByteArray &l : RowLocale::all()) {
+        row(l, "none: flag unchanged") << "C"
+                                       << "0"
+                                       << "C" << qint16(0) << false;
+        row(l, "twelve: flag set") << "C"
+                                   << "12"
+                                   << "C" << qint16(12) << true;
+        row(l, "word kept by first letter") << "Completato"
+                                            << "12"
+                                            << "C" << qint16(12) << true;
+        row(l, "leading blank kept") << " C"
+                                     << "12"
+                                     << " " << qint16(12) << true;
+        row(l, "empty state") << ""
+                              << "12"
+                              << " " << qint16(12) << true;
+        row(l, "negative: flag unchanged") << "R"
+                                           << "-3"
+                                           << "R" << qint16(-3) << false;
+    }
 }
 
 void TestProvastaAnagr::loadsStoreAndDoneFlag()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     program.storeWorkedGeometry();
@@ -698,19 +768,29 @@ void TestProvastaAnagr::typingIntoBlankFieldKeepsWhatIsTyped()
              QStringLiteral("Vecchia descrizione") + blanks(481));
 }
 
+void TestProvastaAnagr::readingStoresAfterVerdict_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    for (const QByteArray &l : RowLocale::all())
+        QTest::newRow(l.constData()) << l;
+}
+
 void TestProvastaAnagr::readingStoresAfterVerdict()
 {
+    QFETCH(QByteArray, locale);
+    ROW_LOCALE(locale);
     Program program;
     AzzeraLavoro(program.stato);
     program.stato.segnaFatto(StatoLavoro::Carichi);
     auto w = program.open(4);
-    type(w.get(), 0, QStringLiteral("4,53"));
+    // Box 0 in the regional form, the read deflections with a comma or a point.
+    type(w.get(), 0, regional("4", "53"));
     type(w.get(), 1, QStringLiteral("12/05/2003"));
     type(w.get(), 2, QStringLiteral("4,1"));
     type(w.get(), 3, QStringLiteral("0.7"));
     type(w.get(), 5, QStringLiteral("20/05/2003 firmato"));
     press(w.get(), QStringLiteral("CmdFine"));
-    QVERIFY(!w->isVisible());
+    QVERIFY2(!w->isVisible(), qPrintable(program.dialogs.messages.join('|')));
     QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA VALIDA"));
     const Lavoro &l = program.stato.lavoro();
     QCOMPARE(exact(l.frecciateor), exact(4.53));
@@ -719,6 +799,12 @@ void TestProvastaAnagr::readingStoresAfterVerdict()
     QCOMPARE(l.datainizio.value(), QStringLiteral("12/05/2003"));
     QCOMPARE(l.datacertif.value(), QStringLiteral("20/05/2003"));
     QVERIFY(program.stato.fatto(StatoLavoro::Lettura));
+
+    // Opened again, the boxes show the stored values in the regional form.
+    auto again = program.open(4);
+    QCOMPARE(boxText(again.get(), 0), regional("4", "53"));
+    QCOMPARE(boxText(again.get(), 2), regional("4", "1"));
+    QCOMPARE(boxText(again.get(), 3), regional("0", "7"));
 }
 
 void TestProvastaAnagr::readingWithUnreadableTheoreticalDeflection_data()

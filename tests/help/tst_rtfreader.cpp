@@ -369,7 +369,12 @@ void TestRtfReader::readsTheProgramHelp()
          {QStringLiteral("Che cosa fa il programma"), QStringLiteral("è valida"),
           QStringLiteral("provasta-archivio nuovo FILE"),
           QStringLiteral("provasta-archivio esempio FILE"), QStringLiteral("PROVA NON VALIDA"),
-          QStringLiteral("[kg/cm²]"), QStringLiteral("cm⁴"), QStringLiteral("α")}) {
+          QStringLiteral("[kg/cm²]"), QStringLiteral("cm⁴"), QStringLiteral("α"),
+          // Every special character of the help, as the window shows it.
+          QStringLiteral("f = n × (Q / 100) × L⁴ / (384 × E × J)"), QStringLiteral("d = B − w"),
+          QStringLiteral("2500 kg/m³"), QStringLiteral("“PROVA VALIDA”"),
+          QStringLiteral("•\tAIUTO – apre questa guida."), QStringLiteral("si può"),
+          QStringLiteral("più righe"), QStringLiteral("lì.")}) {
         QVERIFY2(text.contains(expected), qPrintable(expected));
     }
     QVERIFY(!text.contains(u'\\'));

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,12 +245,15 @@ void TestReportControl::failures_data()
         << "RelCol.rpt"
         << "{contatore}= 1"
         << "testo.mdb" << QByteArray("non un archivio\n")
-        << QStringList{"Impossibile leggere l'archivio", "testo.mdb"};
+        << QStringList{"Impossibile leggere l'archivio", "testo.mdb",
+                       "non è un archivio di Provasta (non è un database SQLite valido). (file "
+                       "is not a database"};
     QTest::newRow("archive without the table")
         << "RelCol.rpt"
         << "{contatore}= 1"
         << "vuoto.mdb" << QByteArray("sqlite-empty")
-        << QStringList{"Impossibile leggere l'archivio", "vuoto.mdb"};
+        << QStringList{"Impossibile leggere l'archivio", "vuoto.mdb",
+                       "non contiene la tabella Provasta"};
     QTest::newRow("no archive chosen")
         << "RelCol.rpt"
         << "{contatore}= 1"
@@ -466,6 +470,9 @@ void TestReportControl::pdfExportFailureIsReported()
     QVERIFY(
         m_dialogs.messages.first().contains(QStringLiteral("Impossibile scrivere il file PDF")));
     QVERIFY(m_dialogs.messages.first().contains(pdf));
+    QVERIFY2(m_dialogs.messages.first().contains(
+                 QStringLiteral("la cartella \"%1\" non esiste").arg(QFileInfo(pdf).path())),
+             qPrintable(m_dialogs.messages.first()));
 }
 
 void TestReportControl::fileDestinationWritesPdf()

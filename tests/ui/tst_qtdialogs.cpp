@@ -1,0 +1,148 @@
+// The program's real dialogs on Qt: the file dialog of "APRI ARCHIVIO", the message box and
+// the input box, in Italian, with every file under "Tutti i file (*.*)".
+#include "ModalDriver.h"
+#include "ui/QtDialogs.h"
+#include "ui/QtTranslations.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The filter list of the main window's "APRI ARCHIVIO".
+const QString kArchiveFilter =
+    QStringLiteral("Tutti i file (*.*)|*.*|File di testo(*.txt)|*.txt|File archivio (*.mdb)|*.mdb");
+
+// The files the dialog lists as choosable in its folder, sorted.
+QStringList choosableFiles(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    if (!view)
+        return {QStringLiteral("no list view")};
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, root);
+        if (!view->isRowHidden(row) && (index.flags() & Qt::ItemIsEnabled))
+            names << index.data().toString();
+    }
+    names.sort();
+    return names;
+}
+
+QStringList buttonTexts(QWidget *window)
+{
+    QStringList texts;
+    for (auto *box : window->findChildren<QDialogButtonBox *>())
+        for (QAbstractButton *button : box->buttons())
+            texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+class TestQtDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void fileDialogSpeaksItalian();
+    void messageAndInputBoxesSpeakItalian();
+    void allFilesShowsFilesWithoutExtension();
+
+private:
+    QString m_startDir;
+    QTemporaryDir m_dir;
+};
+
+void TestQtDialogs::initTestCase()
+{
+    QVERIFY2(installQtTranslations(*QCoreApplication::instance(), QLocale(QLocale::Italian)),
+             "Qt's Italian translations are missing: run scripts/setup "
+             "(package qt6-translations-l10n)");
+    QVERIFY(m_dir.isValid());
+    for (const char *name : {"lavori", "lavori.mdb", "note.txt"}) {
+        QFile file(m_dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m_startDir = QDir::currentPath();
+    QDir::setCurrent(m_dir.path()); // the dialog opens on the current folder
+}
+
+void TestQtDialogs::cleanupTestCase()
+{
+    QDir::setCurrent(m_startDir);
+}
+
+void TestQtDialogs::fileDialogSpeaksItalian()
+{
+    QtDialogs dialogs;
+    QStringList labels;
+    QStringList buttons;
+    QString title;
+    ModalDriver::run([&] { dialogs.openFile(nullptr, kArchiveFilter, 3); },
+                     [&](QWidget *w) {
+                         title = w->windowTitle();
+                         for (const char *name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                             labels << w->findChild<QLabel *>(QLatin1String(name))->text();
+                         buttons = buttonTexts(w);
+                     });
+    QCOMPARE(title, QStringLiteral("Apri"));
+    QCOMPARE(labels, (QStringList{"Cerca in:", "&Nome del file:", "File di tipo:"}));
+    QCOMPARE(buttons, (QStringList{"&Apri", "Annulla"}));
+}
+
+void TestQtDialogs::messageAndInputBoxesSpeakItalian()
+{
+    QtDialogs dialogs;
+    QStringList message;
+    ModalDriver::run([&] { dialogs.message(nullptr, QStringLiteral("MANCA SELEZIONE")); },
+                     [&](QWidget *w) { message = buttonTexts(w); });
+    QCOMPARE(message, QStringList{"OK"});
+    QStringList input;
+    ModalDriver::run(
+        [&] {
+            dialogs.inputBox(nullptr, QStringLiteral("1-  STAMPA"),
+                             QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
+        },
+        [&](QWidget *w) { input = buttonTexts(w); });
+    QCOMPARE(input, (QStringList{"Annulla", "OK"}));
+}
+
+void TestQtDialogs::allFilesShowsFilesWithoutExtension()
+{
+    QtDialogs dialogs;
+    QString caption;
+    QStringList archives;
+    QStringList all;
+    ModalDriver::run([&] { dialogs.openFile(nullptr, kArchiveFilter, 3); },
+                     [&](QWidget *w) {
+                         auto *dialog = qobject_cast<QFileDialog *>(w);
+                         QVERIFY(dialog);
+                         QTRY_COMPARE(choosableFiles(dialog), QStringList{"lavori.mdb"});
+                         archives = choosableFiles(dialog);
+                         // The user picks the first filter of the list.
+                         auto *types = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+                         QTest::keyClick(types, Qt::Key_Home);
+                         caption = types->currentText();
+                         QTRY_COMPARE(choosableFiles(dialog).size(), 3);
+                         all = choosableFiles(dialog);
+                     });
+    QCOMPARE(archives, QStringList{"lavori.mdb"});
+    QCOMPARE(caption, QStringLiteral("Tutti i file (*.*)"));
+    QCOMPARE(all, (QStringList{"lavori", "lavori.mdb", "note.txt"}));
+}
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qtdialogs.moc"
