@@ -354,19 +354,27 @@ void TestReportControl::valuesAsAnItalianReaderWritesThem_data()
         };
         row("integer", "luce", " 450", "450");
         row("negative", "luce", "-3", "-3");
-        row("comma below one", "tipsol", " ,5", "0,5");
-        row("comma", "frecciamax", " 2,35", "2,35");
-        row("point real", "distpar", " 12.5", "12,5");
-        row("point below one", "distpar", " .5", "0,5");
+        row("ratio to 2 decimals", "tipsol", " ,5", "0,50");
+        row("deflection to 2 decimals", "frecciamax", " 2,35", "2,35");
+        row("decimal rounding, not binary", "frecciateor", " 2,345", "2,35");
+        row("rounding carries", "frecciamax", " 9,999", "10,00");
+        row("negative rounded to zero", "frecciafine", "-,004", "0,00");
+        row("distance to 1 decimal", "distpar", " 12.5", "12,5");
+        row("distance below one", "distpar", " .5", "0,5");
         row("long", "modelas", " 200000", "200000");
-        row("single precision", "bb", " 216,94375610351562", "216,943756103516");
+        row("single precision to 2 decimals", "bb", " 216,94375610351562", "216,94");
+        row("section coefficient", "alfa", " ,5625", "0,5625");
         row("hand typed", "luce", "12abc", "12");
-        row("empty number", "luce", "", "");
-        row("blank number", "frecciafine", "   ", "");
+        row("empty number: a line to fill", "luce", "", "________");
+        row("blank number", "frecciafine", "   ", "________");
         row("padded text", "Proprietario", TestArchive::padded("Mario Rossi", 25), "Mario Rossi");
+        row("blank text of 25", "Proprietario", TestArchive::padded("", 25), QString(25, '_'));
+        row("blank date of 10", "datacomm", "          ", QString(10, '_'));
+        row("blank description: one line", "Descrizione", QString(500, ' '), QString(50, '_'));
         row("archive-only", "Provincia", "  Perugia ", "Perugia");
         row("counter", "contatore", "12", "12");
-        row("missing column", "Iscrizione", QString(), "");
+        row("missing office column", "Iscrizione", QString(), QString(10, '_'));
+        row("empty office town", "Res_Studio", "", QString(25, '_'));
     }
 }
 
