@@ -58,6 +58,7 @@ private slots:
     void archiveIsNeverWritten();
     void templateInCurrentDirectoryComesFirst();
     void archiveTextCannotChangeTheMarkup();
+    void programInsertsGoInAsMarkup();
     void valuesAsAnItalianReaderWritesThem_data();
     void valuesAsAnItalianReaderWritesThem();
     void outcomeNeedsBothDeflections();
@@ -329,15 +330,35 @@ void TestReportControl::archiveTextCannotChangeTheMarkup()
     r.insert(QStringLiteral("Impresa"), QStringLiteral("Dell'Acqua \"Srl\""));
     TestArchive::insert(m_archive, r);
     QVERIFY(QDir::setCurrent(m_dir->path()));
+    // Whatever the tag: {{{x}}} and {{&x}} put archive text in escaped too.
     writeFile(m_dir->filePath(QStringLiteral("prova.rpt")),
-              "<html><body><p>{{Proprietario}}|{{Comune}}|{{Impresa}}</p></body></html>");
+              "<html><body><p>{{Proprietario}}|{{Comune}}|{{Impresa}}|{{{Proprietario}}}|"
+              "{{& Proprietario}}</p></body></html>");
     ReportControl *c = control(QStringLiteral("prova.rpt"), SelectionFormula::forCounter(1));
     QVERIFY(c->start().ok());
     QCOMPARE(c->document()->toPlainText(),
-             QStringLiteral("<b>Rossi & C</b>|{{Proprietario}}|Dell'Acqua \"Srl\""));
+             QStringLiteral("<b>Rossi & C</b>|{{Proprietario}}|Dell'Acqua \"Srl\"|"
+                            "<b>Rossi & C</b>|<b>Rossi & C</b>"));
     const QTextBlock block = c->document()->begin();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
         QCOMPARE(it.fragment().charFormat().fontWeight(), int(QFont::Normal));
+}
+
+void TestReportControl::programInsertsGoInAsMarkup()
+{
+    // What the program makes itself (a diagram) has a name of its own and goes in as markup;
+    // an insert can never take the place of an archive value.
+    TemplateRenderer renderer;
+    QVERIFY(renderer.loadText("<p>{{grafico}}|{{{Proprietario}}}</p>", QStringLiteral("prova.rpt"))
+                .ok());
+    QString html;
+    const ArchiveRecord record = withOwner(workedExample(), QStringLiteral("<i>Rossi</i>"));
+    QVERIFY(renderer
+                .render(record, html,
+                        {{QStringLiteral("grafico"), QStringLiteral("<b>diagramma</b>")},
+                         {QStringLiteral("Proprietario"), QStringLiteral("<b>finto</b>")}})
+                .ok());
+    QCOMPARE(html, QStringLiteral("<p><b>diagramma</b>|&lt;i&gt;Rossi&lt;/i&gt;</p>"));
 }
 
 void TestReportControl::valuesAsAnItalianReaderWritesThem_data()
