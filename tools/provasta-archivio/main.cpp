@@ -43,6 +43,14 @@ const char *const kHelp =
     "  provasta-archivio nuovo lavori.mdb\n"
     "  provasta-archivio stampa lavori.mdb 12 RelCol relazione-12.pdf\n";
 
+// Qt's own notes (fonts, runtime folders) are English and for developers: the user reads only
+// the tool's Italian lines.
+void onlyCriticalMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << Qt::endl;
+}
+
 bool needsPages(int argc, char *argv[])
 {
     if (argc < 2)
@@ -62,6 +70,7 @@ int main(int argc, char *argv[])
         // No display needed: the platform is chosen before the application is made.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(onlyCriticalMessages);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
