@@ -120,7 +120,7 @@ void TestStampa::printsEachDocument_data()
     QTest::newRow("Nomina 2") << "Nomina"
                               << "2"
                               << QStringList{"LETTERA DI INCARICO E ACCETTAZIONE", "Ferrari Giulia",
-                                             "Modena, lì", "NOMINA"};
+                                             "Bologna, lì", "NOMINA"};
     QTest::newRow("name in any case")
         << "relcol"
         << "2"
