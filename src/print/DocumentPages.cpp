@@ -24,6 +24,7 @@ constexpr double kHeadingTopMm = 9;
 constexpr double kHeadingRuleMm = 15;
 constexpr double kFooterFromBottomMm = 13;
 constexpr double kMarginTextPoints = 8;
+constexpr qsizetype kLongestMarginText = 300;
 
 double layoutUnits(double millimetres)
 {
@@ -218,8 +219,10 @@ void DocumentPages::paintMargins(QPainter &painter, int index, const QRectF &pag
     if (!top.isEmpty()) {
         const QRectF box(line.left(), page.top() + kHeadingTopMm * perMm, line.width(),
                          metrics.height() * 1.2);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
-                         metrics.elidedText(top, Qt::ElideRight, box.width()));
+        // A line holds some hundred characters: only those are measured for the ellipsis.
+        painter.drawText(
+            box, Qt::AlignHCenter | Qt::AlignTop,
+            metrics.elidedText(top.left(kLongestMarginText), Qt::ElideRight, box.width()));
         QPen rule(QColor(0x55, 0x55, 0x55));
         rule.setWidthF(0.25 * perMm);
         painter.setPen(rule);

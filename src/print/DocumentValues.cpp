@@ -128,7 +128,11 @@ QString printedValue(const ArchiveColumn &column, const QString &stored)
     if (isNumber(column))
         return DocumentValues::number(
             stored, isWholeNumberField(column.field) ? 0 : realDecimals().value(column.name, 2));
-    return DocumentValues::breakable(Blanks::trimmed(stored).toString());
+    const qsizetype limit = column.name == QLatin1String("Descrizione")
+                                ? DocumentValues::longestDescription
+                                : DocumentValues::longestValue;
+    return DocumentValues::breakable(
+        DocumentValues::bounded(Blanks::trimmed(stored).toString(), limit));
 }
 
 } // namespace
@@ -152,7 +156,7 @@ QString DocumentValues::number(const QString &stored, int decimals)
         return QString();
     const std::optional<double> value = readNumber(VirgolaInPunto(stored));
     if (!value)
-        return breakable(Blanks::trimmed(stored).toString());
+        return breakable(bounded(Blanks::trimmed(stored).toString(), longestValue));
     if (decimals == 0) {
         if (const std::optional<qint32> whole = toLong(*value))
             return plainForm(*whole);
@@ -178,6 +182,20 @@ DocumentValues::DateInWords DocumentValues::dateInWords(const QString &datainizi
     if (date.giorno.isEmpty() || date.mese.isEmpty() || date.anno.isEmpty())
         return {};
     return date;
+}
+
+QString DocumentValues::bounded(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = limit;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    while (cut > 0 && text.at(cut - 1).isSpace())
+        --cut;
+    return text.left(cut) +
+           QStringLiteral(" [\u2026 testo interrotto: nell'archivio è lungo %1 caratteri]")
+               .arg(text.size());
 }
 
 QString DocumentValues::breakable(const QString &text)

@@ -14,7 +14,8 @@
 // - an empty field as a line of underscores to fill in by pen: N for a field of N characters,
 //   never more than a line;
 // - very long unbroken texts with a break chance every few characters, so that a text longer
-//   than its place on the page wraps anywhere and is laid out in linear time;
+//   than its place on the page wraps anywhere and is laid out in linear time; a value longer
+//   than any field can be (from a file made elsewhere) is cut, saying so;
 // - "esito", the outcome of the test by the verdict rule, and "datainlettere", the whole date.
 class DocumentValues
 {
@@ -23,6 +24,12 @@ public:
     static constexpr int longestFillLine = 50;
     // Unbroken runs get an invisible break chance (U+200B) after this many characters.
     static constexpr int longestUnbrokenRun = 40;
+    // What an archive from elsewhere may hold beyond any field's width is printed up to these
+    // lengths, then cut with a note that says so: the description (500 characters in the job)
+    // in full up to 300,000, every other value up to 1,000 characters. So no value takes
+    // longer than a second to print.
+    static constexpr qsizetype longestDescription = 300000;
+    static constexpr qsizetype longestValue = 1000;
 
     static QMap<QString, QString> of(const ArchiveRecord &record);
 
@@ -41,4 +48,6 @@ public:
     static DateInWords dateInWords(const QString &datainizio);
     // The text with a break chance after every longestUnbrokenRun characters without one.
     static QString breakable(const QString &text);
+    // The text cut to at most limit characters, with a note of its full length when cut.
+    static QString bounded(const QString &text, qsizetype limit);
 };

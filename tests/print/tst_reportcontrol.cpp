@@ -396,6 +396,11 @@ void TestReportControl::valuesAsAnItalianReaderWritesThem_data()
         row("counter", "contatore", "12", "12");
         row("missing office column", "Iscrizione", QString(), QString(10, '_'));
         row("empty office town", "Res_Studio", "", QString(25, '_'));
+        // A value no field can hold, from a file made elsewhere: cut, and the page says so.
+        row("owner longer than any field", "Proprietario",
+            QStringLiteral("MMMMMMMMM ").repeated(150),
+            QStringLiteral("MMMMMMMMM ").repeated(100) +
+                QStringLiteral("[\u2026 testo interrotto: nell'archivio è lungo 1499 caratteri]"));
     }
 }
 
