@@ -66,11 +66,35 @@ Esito cannotRead(const QString &file, const QString &cause)
         QStringLiteral("Impossibile leggere l'archivio %1 per la stampa:\n%2").arg(file, cause));
 }
 
+// What SQLite's answer means for the user, its own words following in brackets.
+QString italianCause(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString words = error.text();
+    QString sentence;
+    if (code == QLatin1String("26"))
+        sentence =
+            QStringLiteral("il file non è un archivio di Provasta: non è un database SQLite");
+    else if (code == QLatin1String("11"))
+        sentence = QStringLiteral("il file è danneggiato; conservarne una copia");
+    else if (code == QLatin1String("5") || code == QLatin1String("6"))
+        sentence = QStringLiteral("il file è in uso da un altro programma; riprovare più tardi");
+    else if (code == QLatin1String("14"))
+        sentence = QStringLiteral("il file non si può aprire");
+    else if (words.contains(QLatin1String("no such table")))
+        sentence = QStringLiteral("il file non contiene la tabella Provasta");
+    else if (words.contains(QLatin1String("no such column")))
+        sentence = QStringLiteral("alla tabella Provasta manca una colonna");
+    else
+        sentence = QStringLiteral("errore dell'archivio");
+    return sentence + QStringLiteral(" (") + words.trimmed() + QLatin1Char(')');
+}
+
 Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &formula,
                QList<ArchiveRecord> &records)
 {
     if (!db.open())
-        return cannotRead(file, db.lastError().text());
+        return cannotRead(file, italianCause(db.lastError()));
     const ArchiveColumn *column = ArchiveColumns::byName(formula.column());
     if (!column)
         return Esito::rifiuto(
@@ -80,15 +104,15 @@ Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &fo
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY contatore")
                            .arg(quoted(ArchiveColumns::tableName()), condition(formula, *column))))
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, italianCause(query.lastError()));
     query.addBindValue(boundValue(formula, *column));
     if (!query.exec())
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, italianCause(query.lastError()));
     QList<ArchiveRecord> found;
     while (query.next())
         found << recordOf(query.record());
     if (query.lastError().isValid())
-        return cannotRead(file, query.lastError().text());
+        return cannotRead(file, italianCause(query.lastError()));
     records = found;
     return Esito::fatto();
 }

@@ -193,11 +193,12 @@ void TestStampa::failures_data()
         << "RelCol"
         << "out.pdf"
         << "share" << QByteArray() << 1 << "Impossibile leggere l'archivio";
-    QTest::newRow("not an archive")
+    QTest::newRow("not an archive, said in Italian")
         << "testo.mdb" << QByteArray("solo testo\n") << "1"
         << "RelCol"
         << "out.pdf"
-        << "share" << QByteArray() << 1 << "Impossibile leggere l'archivio";
+        << "share" << QByteArray() << 1
+        << "il file non è un archivio di Provasta: non è un database SQLite (";
     QTest::newRow("template missing")
         << "esempio" << QByteArray() << "1"
         << "RelCol"
