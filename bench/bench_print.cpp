@@ -1,9 +1,10 @@
-// Printing each of the four documents to a PDF file, the whole road (formula, template found
+// Printing each of the four documents to a PDF/A file, the whole road (formula, template found
 // and parsed, archive read, record rendered, pages laid out and written), against the floor:
-// the same finished HTML put into a QTextDocument and printed to PDF. Medians of repeated runs,
-// printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
+// the same finished HTML put into a QTextDocument and printed to PDF by Qt alone. Also the
+// records with the longest values an archive from elsewhere may hold: one unbroken text of
+// 300,000 characters as the description, and as the owner (which the letter prints five
+// times). Medians of repeated runs, printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
 #include "../tests/print/TestArchive.h"
-#include "print/DocumentPrinter.h"
 #include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
 #include "ui/Dialogs.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -53,6 +55,25 @@ double medianMs(const std::function<void()> &work, int runs)
     return times[times.size() / 2];
 }
 
+// Qt alone: the finished HTML into a document, printed on A4 at the same resolution.
+void qtAlone(const QString &html, const QString &pdf)
+{
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    document.setHtml(html);
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    document.print(&writer);
+}
+
+struct Case
+{
+    QString figure;
+    QString report;
+    qint64 counter;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,32 +90,40 @@ int main(int argc, char *argv[])
     if (!TestArchive::create(archive) ||
         TestArchive::insert(archive, TestArchive::workedExample()) != 1)
         return 1;
+    const QString word(300000, QLatin1Char('x'));
+    ArchiveRecord longDescription = TestArchive::workedExample();
+    longDescription.insert(QStringLiteral("Descrizione"), word);
+    ArchiveRecord longOwner = TestArchive::withOwner(TestArchive::workedExample(), word);
+    if (TestArchive::insert(archive, longDescription) != 2 ||
+        TestArchive::insert(archive, longOwner) != 3)
+        return 1;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     SilentDialogs dialogs;
-    const int runs = 25;
 
-    for (const char *report : {"docprel.rpt", "daticol.rpt", "RelCol.rpt", "Nomina.rpt"}) {
+    QList<Case> cases;
+    for (const char *report : {"docprel.rpt", "daticol.rpt", "RelCol.rpt", "Nomina.rpt"})
+        cases << Case{QStringLiteral("print %1 to PDF/A").arg(QLatin1String(report)),
+                      QString::fromLatin1(report), 1};
+    cases << Case{QStringLiteral("print docprel.rpt, 300,000-char description"),
+                  QStringLiteral("docprel.rpt"), 2};
+    cases << Case{QStringLiteral("print Nomina.rpt, 300,000-char owner"),
+                  QStringLiteral("Nomina.rpt"), 3};
+
+    for (const Case &c : cases) {
         ReportControl control(dialogs);
         control.setDestination(ReportControl::Destination::File);
         control.setPrintFileName(pdf);
-        control.setReportFileName(QString::fromLatin1(report));
-        control.setSelectionFormula(SelectionFormula::forCounter(1));
+        control.setReportFileName(c.report);
+        control.setSelectionFormula(SelectionFormula::forCounter(c.counter));
         control.setDataFile(archive);
         if (!control.start().ok())
             return 1;
         const QString html = control.renderedHtml().first();
-
+        const int runs = c.counter == 1 ? 25 : 5;
         const double whole = medianMs([&] { control.start(); }, runs);
-        const double floor = medianMs(
-            [&] {
-                QTextDocument document;
-                document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
-                document.setHtml(html);
-                DocumentPrinter::toPdf(document, pdf);
-            },
-            runs);
+        const double floor = medianMs([&] { qtAlone(html, pdf); }, runs);
         // QByteArray::number always writes the point, whatever the locale.
-        std::printf("print %s to PDF\t%s\t%s\tms\n", report,
+        std::printf("%s\t%s\t%s\tms\n", qPrintable(c.figure),
                     QByteArray::number(whole, 'f', 3).constData(),
                     QByteArray::number(floor, 'f', 3).constData());
     }

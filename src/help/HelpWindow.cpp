@@ -11,11 +11,28 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kTextTop = 240;
 constexpr double kButtonWidth = 2000;
 constexpr double kButtonHeight = 375;
+// A run of characters without a blank longer than any line of the box can only be broken
+// anywhere; Qt's word wrap looks for a word end across the whole run at every line, which is
+// quadratic (a 1 MB word froze the window for minutes).
+constexpr qsizetype kLongestWord = 200;
+
+qsizetype longestRun(const QString &text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
 
 } // namespace
 
@@ -81,6 +98,9 @@ void HelpWindow::loadHelp(const QString &file, const QStringList &lookedFor)
     // old layout is not recomputed at every insertion while reading.
     // The box may delete a document it owns itself; one of ours goes here.
     QPointer<QTextDocument> old = m_text->document();
+    m_text->setWordWrapMode(longestRun(document->toPlainText()) > kLongestWord
+                                ? QTextOption::WrapAnywhere
+                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setDocument(document);
     if (old && old->parent() == m_text)
         delete old.data();

@@ -40,9 +40,13 @@ QVariant boundValue(const SelectionFormula &formula, const ArchiveColumn &column
         return Blanks::withoutTrailing(formula.text()).toString();
     }
     const double value = formula.number();
-    if (column.form == ArchiveColumn::Form::Counter && std::trunc(value) == value &&
-        std::abs(value) < 9.0e15)
-        return static_cast<qint64>(value);
+    if (column.form == ArchiveColumn::Form::Counter) {
+        // Counters are compared as 64-bit whole numbers, exactly.
+        if (const std::optional<qint64> whole = formula.wholeNumber())
+            return *whole;
+        if (std::trunc(value) == value && std::abs(value) < 9.0e15)
+            return static_cast<qint64>(value);
+    }
     return value;
 }
 

@@ -1,13 +1,30 @@
 #include "DocumentPrinter.h"
 
+#include "DocumentPages.h"
+#include "PdfA.h"
 #include "core/FileCause.h"
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QTextDocument>
+
+namespace {
+
+Esito cannotWrite(const QString &file, const QString &cause)
+{
+    return Esito::rifiuto(
+        QStringLiteral("Impossibile scrivere il file PDF %1:\n%2.").arg(file, cause));
+}
+
+// Why the file could not be written, in Italian, Qt's own words following in brackets.
+QString fileProblem(const QFileDevice &device, const QString &file)
+{
+    return whyNotWritten(file, device.errorString());
+}
+
+} // namespace
 
 void DocumentPrinter::setUpA4(QPagedPaintDevice &device)
 {
@@ -15,40 +32,42 @@ void DocumentPrinter::setUpA4(QPagedPaintDevice &device)
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-namespace {
-
-Esito cannotWrite(const QString &file, const QString &qtWords)
+Esito DocumentPrinter::toPdf(const PrintedDocument &document, const QString &file, int *pages)
 {
-    return Esito::rifiuto(QStringLiteral("Impossibile scrivere il file PDF %1:\n%2.")
-                              .arg(file, whyNotWritten(file, qtWords)));
-}
-
-} // namespace
-
-Esito DocumentPrinter::toPdf(const QTextDocument &document, const QString &file)
-{
+    QByteArray pdf;
+    {
+        const DocumentPages laidOut(document);
+        const Esito esito = PdfA::write(laidOut, document.metadata, pdf);
+        if (!esito.ok())
+            return cannotWrite(file, esito.errore);
+        if (pages)
+            *pages = laidOut.pageCount();
+    }
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        return cannotWrite(file, out.errorString());
-    {
-        QPdfWriter writer(&out);
-        setUpA4(writer);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("Provasta"));
-        writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
-        document.print(&writer);
+        return cannotWrite(file, fileProblem(out, file));
+    if (out.write(pdf) != pdf.size()) {
+        const QString problem = fileProblem(out, file);
+        out.cancelWriting();
+        return cannotWrite(file, problem);
     }
     if (!out.commit())
-        return cannotWrite(file, out.errorString());
+        return cannotWrite(file, fileProblem(out, file));
     return Esito::fatto();
 }
 
-Esito DocumentPrinter::toPrinter(const QTextDocument &document, QPrinter &printer)
+Esito DocumentPrinter::toPrinter(const PrintedDocument &document, QPrinter &printer)
 {
     if (!printer.isValid())
         return Esito::rifiuto(
             QStringLiteral("La stampante %1 non è disponibile.").arg(printer.printerName()));
-    document.print(&printer);
+    const DocumentPages pages(document);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return Esito::rifiuto(
+            QStringLiteral("Stampa non riuscita sulla stampante %1.").arg(printer.printerName()));
+    pages.paint(painter, printer);
+    painter.end();
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
         return Esito::rifiuto(
             QStringLiteral("Stampa non riuscita sulla stampante %1.").arg(printer.printerName()));

@@ -1,21 +1,25 @@
 #pragma once
 
+#include "PrintedDocument.h"
 #include "core/Esito.h"
 
 #include <QString>
 
 class QPagedPaintDevice;
 class QPrinter;
-class QTextDocument;
 
-// Puts a finished document on A4 pages: on a printer, or into a PDF file.
+// Puts a finished document on A4 pages (DocumentPages): on a printer, or into a PDF/A file.
 class DocumentPrinter
 {
 public:
-    // A4 portrait; the document keeps its own 2 cm margins inside the page.
+    // A4 portrait without device margins; the pages keep their own 2 cm margins.
     static void setUpA4(QPagedPaintDevice &device);
-    // Writes the PDF file whole or not at all: an existing file is replaced only on success.
-    static Esito toPdf(const QTextDocument &document, const QString &file);
+    // The program, as PDF files name their creator.
+    static QString creator() { return QStringLiteral("Provasta"); }
+    // Writes the PDF/A file whole or not at all: it is made in memory, then written to a
+    // temporary file in the same folder that replaces an existing file only once complete.
+    // pages, when given, receives the number of pages written.
+    static Esito toPdf(const PrintedDocument &document, const QString &file, int *pages = nullptr);
     // Prints on the printer as it is set up (the caller chose it).
-    static Esito toPrinter(const QTextDocument &document, QPrinter &printer);
+    static Esito toPrinter(const PrintedDocument &document, QPrinter &printer);
 };

@@ -5,20 +5,16 @@
 #include "SelectionFormula.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveWindow.h"
-#include "core/numeri.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 
 namespace {
 
-// A whole number from text by the tolerant reading. Counters and positions are read as longs:
-// in 16 bits a counter above 32767 would wrap onto another record, or onto none.
-qint32 wholeNumber(const QString &text)
+// A whole number from text by the tolerant reading. Counters and positions are 64-bit: in
+// fewer bits a large counter would wrap onto another record, or onto none.
+qint64 wholeNumber(const QString &text)
 {
-    const std::optional<double> value = readNumber(text);
-    if (!value)
-        return 0;
-    return toLong(*value).value_or(0);
+    return SelectionFormula::counterOf(text).value_or(0);
 }
 
 // The caption reads "Record: n"; empty before any archive was opened in the window.
@@ -39,18 +35,43 @@ ReportControl *reportControlOf(ArchiveWindow &archive, Dialogs &dialogs)
 
 } // namespace
 
+const QList<PrintableDocument> &PrintCommand::documents()
+{
+    static const QList<PrintableDocument> table = {
+        {QStringLiteral("docprel"), QStringLiteral("1-  STAMPA DOCUMENTAZIONE PRELIMINARE"),
+         QStringLiteral("docprel.rpt")},
+        {QStringLiteral("daticol"), QStringLiteral("2-  STAMPA DATI TECNICI DEL COLLAUDO"),
+         QStringLiteral("daticol.rpt")},
+        {QStringLiteral("RelCol"), QStringLiteral("3-  RELAZIONE DI COLLAUDO"),
+         QStringLiteral("RelCol.rpt")},
+        {QStringLiteral("Nomina"), QStringLiteral("4-  NOMINA del COLLAUDATORE e ACCETTAZIONE"),
+         QStringLiteral("Nomina.rpt")},
+    };
+    return table;
+}
+
+const PrintableDocument *PrintCommand::documentNamed(const QString &name)
+{
+    for (const PrintableDocument &document : documents())
+        if (document.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &document;
+    return nullptr;
+}
+
 QStringList PrintCommand::choiceLines()
 {
-    return {QStringLiteral("1-  STAMPA DOCUMENTAZIONE PRELIMINARE"),
-            QStringLiteral("2-  STAMPA DATI TECNICI DEL COLLAUDO"),
-            QStringLiteral("3-  RELAZIONE DI COLLAUDO"),
-            QStringLiteral("4-  NOMINA del COLLAUDATORE e ACCETTAZIONE")};
+    QStringList lines;
+    for (const PrintableDocument &document : documents())
+        lines << document.choiceLine;
+    return lines;
 }
 
 QStringList PrintCommand::templateNames()
 {
-    return {QStringLiteral("docprel.rpt"), QStringLiteral("daticol.rpt"),
-            QStringLiteral("RelCol.rpt"), QStringLiteral("Nomina.rpt")};
+    QStringList names;
+    for (const PrintableDocument &document : documents())
+        names << document.templateFile;
+    return names;
 }
 
 QString PrintCommand::choicePrompt()
@@ -77,7 +98,7 @@ void PrintCommand::run(const PrintHost &host)
         host.window, choicePrompt(), QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
     if (answer.isEmpty())
         return;
-    const qint32 counter = wholeNumber(archive->fieldText(ArchiveColumns::counterBox));
+    const qint64 counter = wholeNumber(archive->fieldText(ArchiveColumns::counterBox));
     // Only the exact texts "1" to "4" choose a document: " 1", "1 " and "1." choose none.
     const qsizetype document = QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                            QStringLiteral("3"), QStringLiteral("4")}

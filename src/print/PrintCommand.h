@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -23,10 +24,23 @@ struct PrintHost
     ProgramEnd *programEnd = nullptr;
 };
 
+// One printable document: its short name (the command line's), its line in the document
+// choice and its template.
+struct PrintableDocument
+{
+    QString name;
+    QString choiceLine;
+    QString templateFile;
+};
+
 // "SCEGLI": prints one of the four documents for the record on show in the archive window.
 class PrintCommand
 {
 public:
+    // The printable documents in number order; a new document joins here.
+    static const QList<PrintableDocument> &documents();
+    // The document of a short name ("RelCol", case not minded), nullptr when there is none.
+    static const PrintableDocument *documentNamed(const QString &name);
     // The document choice, in number order: "1-  STAMPA DOCUMENTAZIONE PRELIMINARE", ...
     static QStringList choiceLines();
     // The template of each document, in the same order.

@@ -5,10 +5,12 @@
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
 #include "TemplateRenderer.h"
+#include "core/Blanks.h"
 #include "ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -22,30 +24,67 @@ std::unique_ptr<QTextDocument> documentOf(const QString &html)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
+    // A text longer than its place wraps at a break chance, or anywhere.
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
     document->setHtml(html);
     return document;
 }
 
-// Several records make one document, each record starting on a new page.
-std::unique_ptr<QTextDocument> joined(const QStringList &pages)
+QString stored(const ArchiveRecord &record, const char *column)
 {
-    if (pages.size() == 1)
-        return documentOf(pages.first());
-    auto document = documentOf(QString());
-    QTextCursor cursor(document.get());
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            QTextBlockFormat pageBreak;
-            pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            cursor.insertBlock(pageBreak);
+    return Blanks::trimmed(record.value(QString::fromLatin1(column))).toString();
+}
+
+// The heading a record's later pages repeat: the document, the record, the owner.
+QString headingOf(const QString &title, const ArchiveRecord &record)
+{
+    QStringList parts{title, QStringLiteral("scheda d'archivio n. ") + stored(record, "contatore")};
+    if (const QString owner = stored(record, "Proprietario"); !owner.isEmpty())
+        parts << owner;
+    return parts.join(QStringLiteral(" \u2014 "));
+}
+
+DocumentMetadata metadataOf(const QString &title, const ArchiveRecord &record)
+{
+    QStringList building;
+    for (const char *column : {"TipoEdificio", "Ubicazione", "Comune"})
+        if (const QString text = stored(record, column); !text.isEmpty())
+            building << text;
+    return {title, stored(record, "collaudatore"), building.join(QStringLiteral(", "))};
+}
+
+// Several records make one document, each record starting on a new page.
+PrintedDocument joined(const QStringList &pages, const QList<ArchiveRecord> &records)
+{
+    PrintedDocument printed;
+    auto document = pages.size() == 1 ? documentOf(pages.first()) : documentOf(QString());
+    QString title;
+    if (pages.size() == 1) {
+        title = document->metaInformation(QTextDocument::DocumentTitle);
+        printed.parts << DocumentPart{0, headingOf(title, records.first())};
+    } else {
+        QTextCursor cursor(document.get());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                QTextBlockFormat pageBreak;
+                pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                cursor.insertBlock(pageBreak);
+            }
+            const std::unique_ptr<QTextDocument> page = documentOf(pages[i]);
+            if (i == 0) {
+                title = page->metaInformation(QTextDocument::DocumentTitle);
+                document->setMetaInformation(QTextDocument::DocumentTitle, title);
+            }
+            printed.parts << DocumentPart{cursor.block().blockNumber(),
+                                          headingOf(title, records.at(i))};
+            cursor.insertFragment(QTextDocumentFragment(page.get()));
         }
-        const std::unique_ptr<QTextDocument> page = documentOf(pages[i]);
-        if (i == 0)
-            document->setMetaInformation(QTextDocument::DocumentTitle,
-                                         page->metaInformation(QTextDocument::DocumentTitle));
-        cursor.insertFragment(QTextDocumentFragment(page.get()));
     }
-    return document;
+    printed.metadata = metadataOf(title, records.first());
+    printed.text = std::move(document);
+    return printed;
 }
 
 QString noRecordMessage(const QString &formula)
@@ -77,7 +116,8 @@ Esito ReportControl::start()
 {
     m_preview = nullptr;
     m_html.clear();
-    m_document.reset();
+    m_printed = PrintedDocument();
+    m_pagesWritten = 0;
     Esito esito = produce();
     if (esito.ok())
         esito = deliver();
@@ -111,7 +151,7 @@ Esito ReportControl::produce()
         pages << html;
     }
     m_html = pages;
-    m_document = joined(pages);
+    m_printed = joined(pages, records);
     return Esito::fatto();
 }
 
@@ -122,12 +162,12 @@ Esito ReportControl::deliver()
         showPreview();
         return Esito::fatto();
     case Destination::File:
-        return DocumentPrinter::toPdf(*m_document, m_printFileName);
+        return DocumentPrinter::toPdf(m_printed, m_printFileName, &m_pagesWritten);
     case Destination::Printer: {
         QPrinter printer(QPrinter::HighResolution);
         DocumentPrinter::setUpA4(printer);
         printer.setDocName(m_reportFileName);
-        return DocumentPrinter::toPrinter(*m_document, printer);
+        return DocumentPrinter::toPrinter(m_printed, printer);
     }
     }
     return Esito::fatto();
@@ -136,10 +176,8 @@ Esito ReportControl::deliver()
 void ReportControl::showPreview()
 {
     // The preview is a window of its own: it must outlive the archive window that owns this
-    // control, so it gets no parent and a copy of the document.
-    std::unique_ptr<QTextDocument> copy(m_document->clone());
-    auto *preview =
-        new ReportPreview(std::move(copy), m_dialogs, QFileInfo(m_reportFileName).fileName());
+    // control, so it gets no parent and shares the finished document.
+    auto *preview = new ReportPreview(m_printed, m_dialogs, QFileInfo(m_reportFileName).fileName());
     preview->setGeometry(m_left, m_top, m_width, m_height);
     preview->show();
     m_preview = preview;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrintedDocument.h"
 #include "ReportPreview.h"
 #include "core/Esito.h"
 
@@ -63,7 +64,10 @@ public:
     // What the last start produced (nothing when it failed): the HTML of each record, in counter
     // order, and the finished document (all records, each from a new page).
     const QStringList &renderedHtml() const { return m_html; }
-    const QTextDocument *document() const { return m_document.get(); }
+    const QTextDocument *document() const { return m_printed.text.get(); }
+    const PrintedDocument &printed() const { return m_printed; }
+    // The pages of the PDF file the last start wrote (0 when it wrote none).
+    int pagesWritten() const { return m_pagesWritten; }
     // The preview window the last start opened, while it is open.
     ReportPreview *preview() const { return m_preview; }
 
@@ -86,6 +90,7 @@ private:
     QString m_dataFile;
     QString m_printFileName;
     QStringList m_html;
-    std::unique_ptr<QTextDocument> m_document;
+    PrintedDocument m_printed;
+    int m_pagesWritten = 0;
     QPointer<ReportPreview> m_preview;
 };

@@ -1,5 +1,6 @@
 #include "ReportPreview.h"
 
+#include "DocumentPages.h"
 #include "DocumentPrinter.h"
 #include "ui/Dialogs.h"
 
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -15,8 +17,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-ReportPreview::ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &dialogs,
-                             const QString &reportName, QWidget *parent)
+ReportPreview::ReportPreview(PrintedDocument document, Dialogs &dialogs, const QString &reportName,
+                             QWidget *parent)
     : QWidget(parent, Qt::Window), m_document(std::move(document)), m_dialogs(dialogs),
       m_reportName(reportName), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
@@ -69,7 +71,9 @@ void ReportPreview::buildToolBar()
 
 void ReportPreview::paintPages(QPrinter *printer)
 {
-    m_document->print(printer);
+    const DocumentPages pages(m_document);
+    QPainter painter(printer);
+    pages.paint(painter, *printer);
 }
 
 int ReportPreview::pageCount() const
@@ -92,7 +96,7 @@ void ReportPreview::printOnPrinter()
     dialog.setWindowTitle(QStringLiteral("Stampa"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const Esito esito = DocumentPrinter::toPrinter(*m_document, printer);
+    const Esito esito = DocumentPrinter::toPrinter(m_document, printer);
     if (!esito.ok())
         m_dialogs.message(this, esito.errore);
 }
@@ -105,7 +109,7 @@ void ReportPreview::exportPdf()
         m_dialogs.saveFile(this, QStringLiteral("File PDF (*.pdf)|*.pdf"), suggested);
     if (!file)
         return;
-    const Esito esito = DocumentPrinter::toPdf(*m_document, *file);
+    const Esito esito = DocumentPrinter::toPdf(m_document, *file);
     if (!esito.ok())
         m_dialogs.message(this, esito.errore);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintedDocument.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,11 +19,11 @@ class ReportPreview : public QWidget
 {
     Q_OBJECT
 public:
-    ReportPreview(std::unique_ptr<QTextDocument> document, Dialogs &dialogs,
-                  const QString &reportName, QWidget *parent = nullptr);
+    ReportPreview(PrintedDocument document, Dialogs &dialogs, const QString &reportName,
+                  QWidget *parent = nullptr);
     ~ReportPreview() override;
 
-    const QTextDocument &document() const { return *m_document; }
+    const QTextDocument &document() const { return *m_document.text; }
     // The pages as the preview lays them out.
     int pageCount() const;
 
@@ -32,7 +34,7 @@ private:
     void buildToolBar();
     void paintPages(QPrinter *printer);
 
-    std::unique_ptr<QTextDocument> m_document;
+    PrintedDocument m_document;
     Dialogs &m_dialogs;
     QString m_reportName;
     std::unique_ptr<QPrinter> m_printer;

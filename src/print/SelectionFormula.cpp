@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // {column}, an equals sign, then a decimal number or a quoted text in which '' stands for '.
@@ -43,6 +45,8 @@ Esito SelectionFormula::parse(const QString &text, SelectionFormula &formula)
         if (!number)
             return refuse(text);
         parsed.m_number = *number;
+        if (!match.captured(2).contains(QLatin1Char('.')))
+            parsed.m_whole = counterOf(match.captured(2));
     } else {
         parsed.m_comparesNumber = false;
         parsed.m_text = match.captured(3).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -51,7 +55,30 @@ Esito SelectionFormula::parse(const QString &text, SelectionFormula &formula)
     return Esito::fatto();
 }
 
-QString SelectionFormula::forCounter(qint32 counter)
+QString SelectionFormula::forCounter(qint64 counter)
 {
-    return QStringLiteral("{contatore}=") + signColumnForm(counter);
+    // The sign-column form of a whole number: a blank where a negative one has its "-".
+    const QString digits = QString::number(counter);
+    return QStringLiteral("{contatore}=") + (counter < 0 ? digits : QLatin1Char(' ') + digits);
+}
+
+std::optional<qint64> SelectionFormula::counterOf(QStringView text)
+{
+    QString compact;
+    for (const QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            compact += c;
+    // Plain digits are read exactly: a real holds whole numbers exactly only up to 2^53.
+    static const QRegularExpression digits(QStringLiteral(R"(^[+-]?\d+$)"));
+    if (digits.match(compact).hasMatch()) {
+        bool ok = false;
+        const qint64 value = compact.toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+    // Otherwise the tolerant reading and the whole-number conversion (ties to even), as long as
+    // the real is still exact.
+    const std::optional<double> value = readNumber(text);
+    if (!value || !(std::abs(*value) < 9.0e15))
+        return std::nullopt;
+    return qint64(std::nearbyint(*value));
 }

@@ -1,24 +1,20 @@
 #include "TemplateRenderer.h"
 
-#include "archive/ArchiveColumns.h"
-#include "core/StatoLavoro.h"
-#include "core/calcoli.h"
-#include "core/numeri.h"
+#include "DocumentValues.h"
+#include "TemplateCheck.h"
 #include "ui/RuntimeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringDecoder>
 
 #include <kainjow/mustache.hpp>
-
-#include <type_traits>
 
 struct TemplateRenderer::Parsed
 {
     explicit Parsed(const std::string &text) : tmpl(text) {}
     kainjow::mustache::mustache tmpl;
+    std::string source;
 };
 
 namespace {
@@ -54,53 +50,6 @@ std::string escapeHtml(const std::string &text)
     return out;
 }
 
-bool isWholeNumberField(const ArchiveColumn::Field &field)
-{
-    return std::holds_alternative<qint16 Lavoro::*>(field) ||
-           std::holds_alternative<qint32 Lavoro::*>(field);
-}
-
-// A stored number as the documents print it: the program's own reading of the column, then
-// the plain form with the decimal comma whatever the regional settings are.
-QString numberForReader(const QString &stored, const ArchiveColumn &column)
-{
-    if (stored.trimmed().isEmpty())
-        return QString();
-    const std::optional<double> value = readNumber(VirgolaInPunto(stored));
-    if (!value)
-        return stored.trimmed();
-    if (isWholeNumberField(column.field)) {
-        const std::optional<qint32> whole = toLong(*value);
-        return whole ? plainForm(*whole) : stored.trimmed();
-    }
-    QString text = plainForm(*value);
-    text.replace(QLocale().decimalPoint(), QStringLiteral(","));
-    return text;
-}
-
-QString valueForReader(const QString &stored, const ArchiveColumn &column)
-{
-    switch (column.form) {
-    case ArchiveColumn::Form::SignColumn:
-    case ArchiveColumn::Form::SignColumnComma:
-        return numberForReader(stored, column);
-    default:
-        return stored.trimmed();
-    }
-}
-
-// The verdict is not stored: it is given again by the program's own rule on the two stored
-// deflections. With either missing no document may state an outcome that was never read.
-QString verdictOf(const ArchiveRecord &record)
-{
-    const QString theoretical = record.value(QStringLiteral("frecciateor"));
-    const QString read = record.value(QStringLiteral("frecciamax"));
-    if (theoretical.trimmed().isEmpty() || read.trimmed().isEmpty())
-        return QStringLiteral("ESITO NON DETERMINABILE: manca la freccia teorica o quella letta");
-    StatoLavoro scratch;
-    return verificaprova(scratch, theoretical, read);
-}
-
 Esito malformed(const QString &origin, const QString &cause)
 {
     return Esito::rifiuto(
@@ -126,7 +75,11 @@ Esito TemplateRenderer::load(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return Esito::rifiuto(QStringLiteral("Impossibile leggere il modello di stampa %1:\n%2")
                                   .arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const Esito size = TemplateCheck::size(file.size(), path);
+    if (!size.ok())
+        return size;
+    // Read one byte past the limit: a file that grew since its size was taken is refused too.
+    const QByteArray bytes = file.read(TemplateCheck::maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return Esito::rifiuto(QStringLiteral("Impossibile leggere il modello di stampa %1:\n%2")
                                   .arg(path, file.errorString()));
@@ -137,6 +90,9 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
 {
     m_parsed.reset();
     m_filePath = origin;
+    const Esito size = TemplateCheck::size(utf8.size(), origin);
+    if (!size.ok())
+        return size;
     QByteArray text = utf8;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
@@ -146,11 +102,19 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
         return malformed(origin, QStringLiteral("il file non è un testo UTF-8"));
     if (text.trimmed().isEmpty())
         return malformed(origin, QStringLiteral("il file è vuoto"));
+    const std::string source = text.toStdString();
+    const Esito nesting = TemplateCheck::nesting(source, origin);
+    if (!nesting.ok())
+        return nesting;
     try {
-        auto parsed = std::make_unique<Parsed>(text.toStdString());
+        auto parsed = std::make_unique<Parsed>(source);
         if (!parsed->tmpl.is_valid())
-            return malformed(origin, QString::fromStdString(parsed->tmpl.error_message()));
-        parsed->tmpl.set_custom_escape(escapeHtml);
+            return malformed(origin,
+                             TemplateCheck::italianError(source, parsed->tmpl.error_message()));
+        // Archive values go in escaped already, whatever the tag ({{x}}, {{{x}}}, {{&x}}); the
+        // library escapes nothing more, so what the program inserts itself goes in as it is.
+        parsed->tmpl.set_custom_escape([](const std::string &s) { return s; });
+        parsed->source = source;
         m_parsed = std::move(parsed);
     } catch (const std::exception &e) {
         return malformed(origin, QString::fromLocal8Bit(e.what()));
@@ -160,7 +124,8 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
     return Esito::fatto();
 }
 
-Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html)
+Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
+                               const QMap<QString, QString> &inserts)
 {
     if (!m_parsed)
         return Esito::rifiuto(QStringLiteral("Nessun modello di stampa caricato."));
@@ -168,10 +133,15 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html)
         kainjow::mustache::data context;
         const QMap<QString, QString> fields = values(record);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            context.set(it.key().toStdString(), it.value().toStdString());
+            context.set(it.key().toStdString(), escapeHtml(it.value().toStdString()));
+        // The program's own markup, each under a name of its own that no archive value has.
+        for (auto it = inserts.cbegin(); it != inserts.cend(); ++it)
+            if (!fields.contains(it.key()))
+                context.set(it.key().toStdString(), it.value().toStdString());
         const std::string out = m_parsed->tmpl.render(context);
         if (!m_parsed->tmpl.is_valid())
-            return malformed(m_filePath, QString::fromStdString(m_parsed->tmpl.error_message()));
+            return malformed(m_filePath, TemplateCheck::italianError(
+                                             m_parsed->source, m_parsed->tmpl.error_message()));
         html = QString::fromStdString(out);
     } catch (const std::exception &e) {
         return malformed(m_filePath, QString::fromLocal8Bit(e.what()));
@@ -183,9 +153,5 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html)
 
 QMap<QString, QString> TemplateRenderer::values(const ArchiveRecord &record)
 {
-    QMap<QString, QString> out;
-    for (const ArchiveColumn &column : ArchiveColumns::all())
-        out.insert(column.name, valueForReader(record.value(column.name), column));
-    out.insert(QStringLiteral("esito"), verdictOf(record));
-    return out;
+    return DocumentValues::of(record);
 }

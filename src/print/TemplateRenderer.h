@@ -9,8 +9,10 @@
 #include <memory>
 
 // A report template: UTF-8 HTML with Mustache tags ({{Proprietario}}), rendered once per
-// archive record. Every value is escaped, so nothing stored in the archive can change the
-// document's markup.
+// archive record. Every archive value is escaped whatever tag the template puts it in, so
+// nothing stored in the archive can change the document's markup; what the program inserts
+// itself (a diagram) goes in through a name of its own. A template is at most 1 MB and nests
+// its sections at most 100 levels (TemplateCheck).
 class TemplateRenderer
 {
 public:
@@ -28,11 +30,14 @@ public:
     // The full name of the file last loaded.
     const QString &filePath() const { return m_filePath; }
 
-    Esito render(const ArchiveRecord &record, QString &html);
+    // inserts: the program's own HTML by name; a name that an archive value has is ignored.
+    Esito render(const ArchiveRecord &record, QString &html,
+                 const QMap<QString, QString> &inserts = {});
 
-    // What a template sees of a record: every archive column, texts without their padding
-    // blanks, numbers as an Italian reader writes them ("0,5", "450"; an empty number stays
-    // empty), and "esito", the outcome of the test by the verdict rule.
+    // What a template sees of a record (DocumentValues): every archive column, texts without
+    // their padding blanks, numbers to their printed precision with the decimal comma, the
+    // date in words worked out from datainizio, an empty field as a line to fill in, "esito"
+    // and "datainlettere".
     static QMap<QString, QString> values(const ArchiveRecord &record);
 
 private:

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -78,6 +79,8 @@ private slots:
     void saysWhichFileCouldNotBeRead();
     void chiudiKeepsThePlace();
     void doubleClickOnTheSurfaceResetsThePlace();
+    void longWordWrapsAnywhere_data();
+    void longWordWrapsAnywhere();
     void doubleClickInTheTextKeepsTheWindow();
     void typedTextIsGoneAtTheNextOpening();
     void helpFollowsTheArchiveFolder();
@@ -262,6 +265,35 @@ void TestHelpWindow::doubleClickOnTheSurfaceResetsThePlace()
     });
     launcher.showHelp(nullptr);
     QVERIFY(launcher.window());
+}
+
+void TestHelpWindow::longWordWrapsAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("wrap");
+    QTest::newRow("words wrap at their ends")
+        << QByteArray("La prova di carico e valida quando la freccia letta resta minore. ")
+               .repeated(40)
+        << int(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A word of 1 MB from a help file made elsewhere froze the window for 188 s.
+    QTest::newRow("a word of 1 MB")
+        << QByteArray(1024 * 1024, 'x') << int(QTextOption::WrapAnywhere);
+}
+
+void TestHelpWindow::longWordWrapsAnywhere()
+{
+    QFETCH(QByteArray, text);
+    HelpWindow window;
+    const QString file = m_dir.filePath(QStringLiteral("Provasta.rtf"));
+    writeFile(file, "{\\rtf1\\ansi " + text + "\\par}");
+    window.loadHelp(file, {file});
+    QTextEdit *box = textBox(&window);
+    QTEST(int(box->wordWrapMode()), "wrap");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // All of it inside the box's width: nothing to scroll sideways.
+    QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(box->toPlainText().trimmed().size(), qsizetype(text.trimmed().size()));
 }
 
 void TestHelpWindow::doubleClickInTheTextKeepsTheWindow()

@@ -16,6 +16,11 @@
 
 namespace {
 
+QByteArray nested(const QByteArray &open, const QByteArray &close, int levels)
+{
+    return open.repeated(levels) + "<p>x</p>" + close.repeated(levels);
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -32,6 +37,7 @@ private slots:
     void cleanup();
     void badTemplate_data();
     void badTemplate();
+    void hundredLevelsPrint();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -66,6 +72,26 @@ void TestBadTemplates::badTemplate_data()
     QTest::newRow("unclosed tag") << true << QByteArray("<p>{{Proprietario</p>") << "non è valido";
     QTest::newRow("unclosed section")
         << true << QByteArray("<p>{{#Comune}}{{Comune}}</p>") << "non è valido";
+    // The library's words follow an Italian sentence that gives the line.
+    QTest::newRow("unclosed section, its line")
+        << true << QByteArray("<p>\n\n{{#Comune}}{{Comune}}</p>")
+        << "la sezione «Comune» aperta alla riga 3 non è chiusa (Unclosed section";
+    QTest::newRow("unclosed tag, its line") << true << QByteArray("<p>\n{{Proprietario</p>")
+                                            << "alla riga 2 non è chiuso (Unclosed tag";
+    QTest::newRow("section closed, never opened")
+        << true << QByteArray("<p>{{/Comune}}</p>") << "«Comune» chiusa alla riga 1 non è mai";
+    QTest::newRow("more than 1 MB") << true << "<p>" + QByteArray(1024 * 1024, 'x') + "</p>"
+                                    << "è troppo grande";
+    QTest::newRow("101 levels") << true << nested("{{#Comune}}", "{{/Comune}}", 101)
+                                << "alla riga 1 le sezioni sono annidate oltre 100 livelli";
+    // These crashed the program or took gigabytes.
+    QTest::newRow("20000 levels") << true << nested("{{#Comune}}", "{{/Comune}}", 20000)
+                                  << "annidate oltre 100 livelli";
+    QTest::newRow("10000 inverted levels")
+        << true << nested("{{^x}}", "{{/x}}", 10000) << "annidate oltre 100 livelli";
+    QTest::newRow("levels behind other delimiters")
+        << true << "{{=<% %>=}}" + nested("<%#Comune%>", "<%/Comune%>", 5000)
+        << "annidate oltre 100 livelli";
 }
 
 void TestBadTemplates::badTemplate()
@@ -110,6 +136,25 @@ void TestBadTemplates::badTemplate()
     QVERIFY(control.start().ok());
     QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('\n')));
     QVERIFY(QFile(pdf).size() > 1000);
+}
+
+void TestBadTemplates::hundredLevelsPrint()
+{
+    const QString archive = m_dir->filePath(QStringLiteral("lavori.mdb"));
+    QVERIFY(TestArchive::create(archive));
+    TestArchive::insert(archive, TestArchive::workedExample());
+    QFile out(m_dir->filePath(QStringLiteral("RelCol.rpt")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("<html><body>" + nested("{{#Comune}}", "{{/Comune}}", 100) + "</body></html>");
+    out.close();
+    ScriptedDialogs dialogs;
+    ReportControl control(dialogs);
+    control.setDestination(ReportControl::Destination::File);
+    control.setPrintFileName(m_dir->filePath(QStringLiteral("stampa.pdf")));
+    control.setReportFileName(QStringLiteral("RelCol.rpt"));
+    control.setSelectionFormula(QStringLiteral("{contatore}= 1"));
+    control.setDataFile(archive);
+    QVERIFY2(control.start().ok(), qPrintable(dialogs.messages.join('\n')));
 }
 
 QTEST_MAIN(TestBadTemplates)

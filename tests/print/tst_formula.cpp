@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestFormula : public QObject
 {
     Q_OBJECT
@@ -16,18 +18,24 @@ private slots:
 
 void TestFormula::formulaForCounter_data()
 {
-    QTest::addColumn<qint32>("counter");
+    QTest::addColumn<qint64>("counter");
     QTest::addColumn<QString>("formula");
-    QTest::newRow("12") << 12 << "{contatore}= 12";
-    QTest::newRow("7") << 7 << "{contatore}= 7";
-    QTest::newRow("0") << 0 << "{contatore}= 0";
-    QTest::newRow("negative") << -3 << "{contatore}=-3";
-    QTest::newRow("above 16 bits") << 40000 << "{contatore}= 40000";
+    QTest::newRow("12") << qint64(12) << "{contatore}= 12";
+    QTest::newRow("7") << qint64(7) << "{contatore}= 7";
+    QTest::newRow("0") << qint64(0) << "{contatore}= 0";
+    QTest::newRow("negative") << qint64(-3) << "{contatore}=-3";
+    QTest::newRow("above 16 bits") << qint64(40000) << "{contatore}= 40000";
+    QTest::newRow("2^40") << (qint64(1) << 40) << "{contatore}= 1099511627776";
+    // Beyond 2^53 a real is no longer exact: the counter is kept as a whole number.
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                             << "{contatore}= 9223372036854775807";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                              << "{contatore}=-9223372036854775808";
 }
 
 void TestFormula::formulaForCounter()
 {
-    QFETCH(qint32, counter);
+    QFETCH(qint64, counter);
     QFETCH(QString, formula);
     QCOMPARE(SelectionFormula::forCounter(counter), formula);
     SelectionFormula parsed;
@@ -35,6 +43,7 @@ void TestFormula::formulaForCounter()
     QCOMPARE(parsed.column(), QStringLiteral("contatore"));
     QVERIFY(parsed.comparesNumber());
     QCOMPARE(parsed.number(), double(counter));
+    QCOMPARE(parsed.wholeNumber(), std::optional<qint64>(counter));
 }
 
 void TestFormula::accepted_data()

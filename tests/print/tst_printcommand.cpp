@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <limits>
 #include <memory>
 
 using TestArchive::withOwner;
@@ -45,7 +46,7 @@ private slots:
 private:
     void press();
     ReportControl *control() const;
-    QString makeArchive(const QList<int> &counters);
+    QString makeArchive(const QList<qint64> &counters);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     ScriptedDialogs m_dialogs;
@@ -81,7 +82,7 @@ void TestPrintCommand::cleanup()
 }
 
 // An archive whose records carry these counters, owners "Record 1", "Record 2", ...
-QString TestPrintCommand::makeArchive(const QList<int> &counters)
+QString TestPrintCommand::makeArchive(const QList<qint64> &counters)
 {
     const QString file = m_dir->filePath(QStringLiteral("lavori%1.mdb").arg(++m_archives));
     if (!TestArchive::create(file))
@@ -128,21 +129,29 @@ void TestPrintCommand::documentChoiceIsAsked()
 
 void TestPrintCommand::formulaCarriesTheRecordsCounter_data()
 {
-    QTest::addColumn<QList<int>>("counters");
+    QTest::addColumn<QList<qint64>>("counters");
     QTest::addColumn<int>("moves");
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("owner");
-    QTest::newRow("third record, counter 12") << QList<int>{3, 8, 12} << 2 << "{contatore}= 12"
+    QTest::newRow("third record, counter 12") << QList<qint64>{3, 8, 12} << 2 << "{contatore}= 12"
                                               << "Record 3";
-    QTest::newRow("counter 7") << QList<int>{7} << 0 << "{contatore}= 7"
+    QTest::newRow("counter 7") << QList<qint64>{7} << 0 << "{contatore}= 7"
                                << "Record 1";
-    QTest::newRow("counter above 32767") << QList<int>{-25536, 40000} << 1 << "{contatore}= 40000"
-                                         << "Record 2";
+    QTest::newRow("counter above 32767")
+        << QList<qint64>{-25536, 40000} << 1 << "{contatore}= 40000"
+        << "Record 2";
+    // 2^40 read in 32 bits was 0, and the user was told to press "Aggiorna".
+    QTest::newRow("counter 2^40") << QList<qint64>{5, 1099511627776} << 1
+                                  << "{contatore}= 1099511627776"
+                                  << "Record 2";
+    QTest::newRow("largest counter") << QList<qint64>{1, std::numeric_limits<qint64>::max()} << 1
+                                     << "{contatore}= 9223372036854775807"
+                                     << "Record 2";
 }
 
 void TestPrintCommand::formulaCarriesTheRecordsCounter()
 {
-    QFETCH(QList<int>, counters);
+    QFETCH(QList<qint64>, counters);
     QFETCH(int, moves);
     QFETCH(QString, owner);
     makeArchive(counters);

@@ -59,6 +59,7 @@ private slots:
     void archiveIsNeverWritten();
     void templateInCurrentDirectoryComesFirst();
     void archiveTextCannotChangeTheMarkup();
+    void programInsertsGoInAsMarkup();
     void valuesAsAnItalianReaderWritesThem_data();
     void valuesAsAnItalianReaderWritesThem();
     void outcomeNeedsBothDeflections();
@@ -333,15 +334,35 @@ void TestReportControl::archiveTextCannotChangeTheMarkup()
     r.insert(QStringLiteral("Impresa"), QStringLiteral("Dell'Acqua \"Srl\""));
     TestArchive::insert(m_archive, r);
     QVERIFY(QDir::setCurrent(m_dir->path()));
+    // Whatever the tag: {{{x}}} and {{&x}} put archive text in escaped too.
     writeFile(m_dir->filePath(QStringLiteral("prova.rpt")),
-              "<html><body><p>{{Proprietario}}|{{Comune}}|{{Impresa}}</p></body></html>");
+              "<html><body><p>{{Proprietario}}|{{Comune}}|{{Impresa}}|{{{Proprietario}}}|"
+              "{{& Proprietario}}</p></body></html>");
     ReportControl *c = control(QStringLiteral("prova.rpt"), SelectionFormula::forCounter(1));
     QVERIFY(c->start().ok());
     QCOMPARE(c->document()->toPlainText(),
-             QStringLiteral("<b>Rossi & C</b>|{{Proprietario}}|Dell'Acqua \"Srl\""));
+             QStringLiteral("<b>Rossi & C</b>|{{Proprietario}}|Dell'Acqua \"Srl\"|"
+                            "<b>Rossi & C</b>|<b>Rossi & C</b>"));
     const QTextBlock block = c->document()->begin();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
         QCOMPARE(it.fragment().charFormat().fontWeight(), int(QFont::Normal));
+}
+
+void TestReportControl::programInsertsGoInAsMarkup()
+{
+    // What the program makes itself (a diagram) has a name of its own and goes in as markup;
+    // an insert can never take the place of an archive value.
+    TemplateRenderer renderer;
+    QVERIFY(renderer.loadText("<p>{{grafico}}|{{{Proprietario}}}</p>", QStringLiteral("prova.rpt"))
+                .ok());
+    QString html;
+    const ArchiveRecord record = withOwner(workedExample(), QStringLiteral("<i>Rossi</i>"));
+    QVERIFY(renderer
+                .render(record, html,
+                        {{QStringLiteral("grafico"), QStringLiteral("<b>diagramma</b>")},
+                         {QStringLiteral("Proprietario"), QStringLiteral("<b>finto</b>")}})
+                .ok());
+    QCOMPARE(html, QStringLiteral("<p><b>diagramma</b>|&lt;i&gt;Rossi&lt;/i&gt;</p>"));
 }
 
 void TestReportControl::valuesAsAnItalianReaderWritesThem_data()
@@ -358,19 +379,32 @@ void TestReportControl::valuesAsAnItalianReaderWritesThem_data()
         };
         row("integer", "luce", " 450", "450");
         row("negative", "luce", "-3", "-3");
-        row("comma below one", "tipsol", " ,5", "0,5");
-        row("comma", "frecciamax", " 2,35", "2,35");
-        row("point real", "distpar", " 12.5", "12,5");
-        row("point below one", "distpar", " .5", "0,5");
+        row("ratio to 2 decimals", "tipsol", " ,5", "0,50");
+        row("deflection to 2 decimals", "frecciamax", " 2,35", "2,35");
+        row("decimal rounding, not binary", "frecciateor", " 2,345", "2,35");
+        row("rounding carries", "frecciamax", " 9,999", "10,00");
+        row("negative rounded to zero", "frecciafine", "-,004", "0,00");
+        row("distance to 1 decimal", "distpar", " 12.5", "12,5");
+        row("distance below one", "distpar", " .5", "0,5");
         row("long", "modelas", " 200000", "200000");
-        row("single precision", "bb", " 216,94375610351562", "216,943756103516");
+        row("single precision to 2 decimals", "bb", " 216,94375610351562", "216,94");
+        row("section coefficient", "alfa", " ,5625", "0,5625");
         row("hand typed", "luce", "12abc", "12");
-        row("empty number", "luce", "", "");
-        row("blank number", "frecciafine", "   ", "");
+        row("empty number: a line to fill", "luce", "", "________");
+        row("blank number", "frecciafine", "   ", "________");
         row("padded text", "Proprietario", TestArchive::padded("Mario Rossi", 25), "Mario Rossi");
+        row("blank text of 25", "Proprietario", TestArchive::padded("", 25), QString(25, '_'));
+        row("blank date of 10", "datacomm", "          ", QString(10, '_'));
+        row("blank description: one line", "Descrizione", QString(500, ' '), QString(50, '_'));
         row("archive-only", "Provincia", "  Perugia ", "Perugia");
         row("counter", "contatore", "12", "12");
-        row("missing column", "Iscrizione", QString(), "");
+        row("missing office column", "Iscrizione", QString(), QString(10, '_'));
+        row("empty office town", "Res_Studio", "", QString(25, '_'));
+        // A value no field can hold, from a file made elsewhere: cut, and the page says so.
+        row("owner longer than any field", "Proprietario",
+            QStringLiteral("MMMMMMMMM ").repeated(150),
+            QStringLiteral("MMMMMMMMM ").repeated(100) +
+                QStringLiteral("[\u2026 testo interrotto: nell'archivio è lungo 1499 caratteri]"));
     }
 }
 

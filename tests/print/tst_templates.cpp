@@ -114,9 +114,8 @@ void TestTemplates::documentForWorkedExample_data()
                                  "Nervature gettate in opera, pignatte da 20 cm."});
     QTest::newRow("2 dati tecnici")
         << "daticol.rpt"
-        << (people + QStringList{"DATI TECNICI DI COLLAUDO", "500", "200000", "0,5", "12,5",
-                                 "36800", "0,5625", "218,96875", "438", "2190", "73", "4,06",
-                                 "kg/m"});
+        << (people + QStringList{"DATI TECNICI DI COLLAUDO", "500", "200000", "0,50", "12,5",
+                                 "36800", "0,5625", "218,97", "438", "2190", "73", "4,06", "kg/m"});
     QTest::newRow("3 relazione") << "RelCol.rpt"
                                  << (people + QStringList{"RELAZIONE DI COLLAUDO",
                                                           "dodici marzo duemilatre", "438 kg/m",

@@ -14,3 +14,5 @@ struct ToolStreams
 
 int runNuovo(const QStringList &args, ToolStreams io);
 int runEsempio(const QStringList &args, ToolStreams io);
+// Needs a QGuiApplication (fonts, pages); runs on the offscreen platform unless one is set.
+int runStampa(const QStringList &args, ToolStreams io);

@@ -3,8 +3,11 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -12,11 +15,13 @@ struct Command
 {
     const char *name;
     std::function<int(const QStringList &, ToolStreams)> run;
+    bool pages = false; // lays out pages: needs a QGuiApplication
 };
 
 const Command kCommands[] = {
     {"nuovo", runNuovo},
     {"esempio", runEsempio},
+    {"stampa", runStampa, true},
 };
 
 const char *const kHelp =
@@ -28,16 +33,48 @@ const char *const kHelp =
     "Comandi:\n"
     "  nuovo FILE     crea un archivio vuoto\n"
     "  esempio FILE   crea un archivio con alcuni lavori completi di esempio\n"
+    "  stampa ARCHIVIO CONTATORE DOCUMENTO FILE.pdf\n"
+    "                 stampa in un file PDF/A un documento del lavoro numero CONTATORE;\n"
+    "                 DOCUMENTO: docprel, daticol, RelCol o Nomina. L'archivio è solo letto;\n"
+    "                 il modello si cerca nella cartella corrente, poi in quella installata\n"
     "  --help         mostra questo aiuto\n"
     "\n"
-    "Esempio:\n"
-    "  provasta-archivio nuovo lavori.mdb\n";
+    "Esempi:\n"
+    "  provasta-archivio nuovo lavori.mdb\n"
+    "  provasta-archivio stampa lavori.mdb 12 RelCol relazione-12.pdf\n";
+
+// Qt's own notes (fonts, runtime folders) are English and for developers: the user reads only
+// the tool's Italian lines.
+void onlyCriticalMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        QTextStream(stderr) << message << Qt::endl;
+}
+
+bool needsPages(int argc, char *argv[])
+{
+    if (argc < 2)
+        return false;
+    for (const Command &command : kCommands)
+        if (command.pages && std::strcmp(argv[1], command.name) == 0)
+            return true;
+    return false;
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (needsPages(argc, argv)) {
+        // No display needed: the platform is chosen before the application is made.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(onlyCriticalMessages);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);

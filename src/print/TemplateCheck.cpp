@@ -1,0 +1,136 @@
+#include "TemplateCheck.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string trimmed(const std::string &s)
+{
+    std::size_t from = 0;
+    std::size_t to = s.size();
+    while (from < to && isBlank(s[from]))
+        ++from;
+    while (to > from && isBlank(s[to - 1]))
+        --to;
+    return s.substr(from, to - from);
+}
+
+// "=<% %>=": the new delimiters, as the library reads them; false when it would refuse the tag.
+bool setDelimiters(const std::string &contents, std::string &begin, std::string &end)
+{
+    if (contents.size() < 5 || contents.back() != '=')
+        return false;
+    const std::string inner = trimmed(contents.substr(1, contents.size() - 2));
+    const std::size_t space = inner.find(' ');
+    if (space == std::string::npos)
+        return false;
+    const std::size_t next = inner.find_first_not_of(' ', space + 1);
+    if (next == std::string::npos)
+        return false;
+    const std::string newBegin = inner.substr(0, space);
+    const std::string newEnd = inner.substr(next);
+    auto valid = [](const std::string &d) {
+        return !d.empty() &&
+               std::none_of(d.cbegin(), d.cend(), [](char c) { return c == '=' || isBlank(c); });
+    };
+    if (!valid(newBegin) || !valid(newEnd))
+        return false;
+    begin = newBegin;
+    end = newEnd;
+    return true;
+}
+
+} // namespace
+
+Esito TemplateCheck::size(qint64 bytes, const QString &origin)
+{
+    if (bytes <= maxBytes)
+        return Esito::fatto();
+    return Esito::rifiuto(
+        QStringLiteral("Il modello di stampa %1 è troppo grande: %2 byte, al massimo %3 "
+                       "(1 MB). Un modello di stampa è una pagina HTML di pochi kB.")
+            .arg(origin, QString::number(bytes), QString::number(maxBytes)));
+}
+
+Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
+{
+    std::string begin = "{{";
+    std::string end = "}}";
+    int depth = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const std::size_t start = text.find(begin, position);
+        if (start == std::string::npos)
+            break;
+        std::size_t contents = start + begin.size();
+        if (contents >= text.size())
+            break;
+        const bool braces = begin == "{{" && end == "}}";
+        const bool triple = braces && text[contents] == '{';
+        const std::string &close = triple ? std::string("}}}") : end;
+        if (triple)
+            ++contents;
+        const std::size_t stop = text.find(close, contents);
+        if (stop == std::string::npos)
+            break; // the library reports the unclosed tag
+        const std::string tag = trimmed(text.substr(contents, stop - contents));
+        position = stop + close.size();
+        if (triple || tag.empty())
+            continue;
+        if (tag[0] == '=') {
+            if (!setDelimiters(tag, begin, end))
+                break; // the library reports the bad tag
+        } else if (tag[0] == '#' || tag[0] == '^') {
+            if (++depth > maxDepth)
+                return Esito::rifiuto(
+                    QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le "
+                                   "sezioni sono annidate oltre %3 livelli.")
+                        .arg(origin)
+                        .arg(lineOf(text, start))
+                        .arg(maxDepth));
+        } else if (tag[0] == '/' && depth > 0) {
+            --depth;
+        }
+    }
+    return Esito::fatto();
+}
+
+int TemplateCheck::lineOf(const std::string &text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return 1 + int(std::count(text.cbegin(), text.cbegin() + qsizetype(offset), '\n'));
+}
+
+QString TemplateCheck::italianError(const std::string &text, const std::string &libraryMessage)
+{
+    const QString message = QString::fromStdString(libraryMessage);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(^(Unclosed tag|Unclosed section|Unopened section|Invalid set )re"
+                       R"re(delimiter tag)(?: "(.*)")? at (\d+)$)re"));
+    const QRegularExpressionMatch match = pattern.match(message);
+    if (!match.hasMatch())
+        return QStringLiteral("il modello contiene un errore (%1)").arg(message);
+    const int line = lineOf(text, match.captured(3).toULongLong());
+    const QString kind = match.captured(1);
+    const QString name = match.captured(2);
+    QString sentence;
+    if (kind == QLatin1String("Unclosed tag"))
+        sentence = QStringLiteral("un segno di apertura alla riga %1 non è chiuso").arg(line);
+    else if (kind == QLatin1String("Unclosed section"))
+        sentence =
+            QStringLiteral("la sezione «%1» aperta alla riga %2 non è chiusa").arg(name).arg(line);
+    else if (kind == QLatin1String("Unopened section"))
+        sentence = QStringLiteral("la sezione «%1» chiusa alla riga %2 non è mai stata aperta")
+                       .arg(name)
+                       .arg(line);
+    else
+        sentence = QStringLiteral("il cambio dei delimitatori alla riga %1 non è valido").arg(line);
+    return sentence + QStringLiteral(" (") + message + QLatin1Char(')');
+}

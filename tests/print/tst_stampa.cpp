@@ -1,0 +1,300 @@
+// provasta-archivio stampa: the documents printed from the command line, as an engineer prints a
+// whole year's in one go, on the example archive the tool makes itself.
+
+#include "PdfTools.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStampa : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void printsEachDocument_data();
+    void printsEachDocument();
+    void replacesAnExistingFileOnlyWhenDone();
+    void failures_data();
+    void failures();
+    void templateFromTheCurrentFolderFirst();
+    void needsNoDisplay();
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Run stampa(const QStringList &args, const QString &folder = QString(),
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    QTemporaryDir m_dir;
+    QString m_example;
+    std::unique_ptr<QTemporaryDir> m_case;
+};
+
+namespace {
+
+QString tool()
+{
+    return QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+}
+
+QString share()
+{
+    return QStringLiteral(PROVASTA_SOURCE_DIR "/share");
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TestStampa::Run TestStampa::stampa(const QStringList &args, const QString &folder,
+                                   const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.isEmpty() ? share() : folder);
+    process.start(tool(), QStringList{QStringLiteral("stampa")} + args);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void TestStampa::initTestCase()
+{
+    QVERIFY2(QFileInfo(tool()).isExecutable(), qPrintable(tool()));
+    m_example = m_dir.filePath(QStringLiteral("esempio.mdb"));
+    QProcess process;
+    process.start(tool(), {QStringLiteral("esempio"), m_example});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void TestStampa::init()
+{
+    m_case = std::make_unique<QTemporaryDir>();
+}
+
+void TestStampa::printsEachDocument_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QStringList>("shows");
+    QTest::newRow("docprel 1") << "docprel"
+                               << "1"
+                               << QStringList{"MODULO PER INDAGINE PRELIMINARE", "Rossi Mario",
+                                              "Solaio del primo piano, campata di testata."};
+    QTest::newRow("daticol 2") << "daticol"
+                               << "2"
+                               << QStringList{"DATI TECNICI DI COLLAUDO", "Ferrari Giulia",
+                                              "250000", "Carico permanente dei tramezzi"};
+    QTest::newRow("RelCol 1") << "RelCol"
+                              << "1"
+                              << QStringList{"RELAZIONE DI COLLAUDO", "Rossi Mario",
+                                             "dodici marzo duemilatre", "PROVA VALIDA"};
+    QTest::newRow("Nomina 2") << "Nomina"
+                              << "2"
+                              << QStringList{"LETTERA DI INCARICO E ACCETTAZIONE", "Ferrari Giulia",
+                                             "Bologna, lì", "NOMINA"};
+    QTest::newRow("name in any case")
+        << "relcol"
+        << "2"
+        << QStringList{"RELAZIONE DI COLLAUDO", "Ferrari Giulia", "cinque maggio duemilaquattro"};
+}
+
+void TestStampa::printsEachDocument()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, counter);
+    QFETCH(QStringList, shows);
+    const QByteArray before = hashOf(m_example);
+    const QString pdf = m_case->filePath(QStringLiteral("documento.pdf"));
+    const Run run = stampa({m_example, counter, document, pdf});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    // One Italian line.
+    QCOMPARE(run.out.count('\n'), 1);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Stampato \"%1\"").arg(pdf)), qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("lavoro numero ") + counter));
+    QVERIFY(run.out.contains(QStringLiteral("1 pagina")));
+    QString error;
+    const QString text = PdfTools::pages(pdf, &error).join('\n').simplified();
+    QVERIFY2(!text.isEmpty(), qPrintable(error));
+    for (const QString &part : shows)
+        QVERIFY2(text.contains(part), qPrintable("missing " + part + " in " + text));
+    // Read-only: the archive is as it was, and nothing was left beside it.
+    QCOMPARE(hashOf(m_example), before);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"esempio.mdb"});
+    QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), QStringList{"documento.pdf"});
+}
+
+void TestStampa::replacesAnExistingFileOnlyWhenDone()
+{
+    const QString pdf = m_case->filePath(QStringLiteral("relazione.pdf"));
+    writeFile(pdf, "vecchio");
+    const Run failed = stampa({m_example, QStringLiteral("99"), QStringLiteral("RelCol"), pdf});
+    QCOMPARE(failed.status, 1);
+    QCOMPARE(hashOf(pdf), QCryptographicHash::hash("vecchio", QCryptographicHash::Sha256));
+    const Run done = stampa({m_example, QStringLiteral("1"), QStringLiteral("RelCol"), pdf});
+    QCOMPARE(done.status, 0);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(5), QByteArray("%PDF-"));
+    QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), QStringList{"relazione.pdf"});
+}
+
+void TestStampa::failures_data()
+{
+    QTest::addColumn<QString>("archive"); // "esempio": the example archive; else a file made here
+    QTest::addColumn<QByteArray>("archiveBytes");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("folder");    // "share": the installed templates; "": an empty folder
+    QTest::addColumn<QByteArray>("relcol"); // a RelCol.rpt of the folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no such record")
+        << "esempio" << QByteArray() << "99"
+        << "RelCol"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "non c'è il lavoro numero 99";
+    QTest::newRow("archive missing") << "manca.mdb" << QByteArray() << "1"
+                                     << "RelCol"
+                                     << "out.pdf"
+                                     << "share" << QByteArray() << 1 << "manca.mdb non esiste";
+    QTest::newRow("archive damaged")
+        << "rotto.mdb" << QByteArray("SQLite format 3\0", 16) + QByteArray(3000, '\x7f') << "1"
+        << "RelCol"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "Impossibile leggere l'archivio";
+    QTest::newRow("not an archive, said in Italian")
+        << "testo.mdb" << QByteArray("solo testo\n") << "1"
+        << "RelCol"
+        << "out.pdf"
+        << "share" << QByteArray() << 1
+        << "non è un archivio di Provasta (non è un database SQLite valido)";
+    QTest::newRow("template missing")
+        << "esempio" << QByteArray() << "1"
+        << "RelCol"
+        << "out.pdf"
+        << "" << QByteArray() << 1 << "Modello di stampa non trovato: RelCol.rpt";
+    QTest::newRow("template broken") << "esempio" << QByteArray() << "1"
+                                     << "RelCol"
+                                     << "out.pdf"
+                                     << "" << QByteArray("<p>\n{{#Comune}}</p>") << 1
+                                     << "la sezione «Comune» aperta alla riga 2 non è chiusa";
+    QTest::newRow("unknown document")
+        << "esempio" << QByteArray() << "1"
+        << "Relazione"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "Documento sconosciuto: \"Relazione\"";
+    QTest::newRow("counter not a number")
+        << "esempio" << QByteArray() << "1a"
+        << "RelCol"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "Contatore non valido: \"1a\"";
+    QTest::newRow("not a PDF name") << "esempio" << QByteArray() << "1"
+                                    << "RelCol"
+                                    << "out.txt"
+                                    << "share" << QByteArray() << 1 << "estensione .pdf";
+    QTest::newRow("folder of the PDF missing")
+        << "esempio" << QByteArray() << "1"
+        << "RelCol"
+        << "manca/out.pdf"
+        << "share" << QByteArray() << 1 << "Impossibile scrivere il file PDF";
+    QTest::newRow("words missing") << "esempio" << QByteArray() << ""
+                                   << "RelCol"
+                                   << "out.pdf"
+                                   << "share" << QByteArray() << 2 << "Argomenti non validi";
+}
+
+void TestStampa::failures()
+{
+    QFETCH(QString, archive);
+    QFETCH(QByteArray, archiveBytes);
+    QFETCH(QString, counter);
+    QFETCH(QString, document);
+    QFETCH(QString, pdf);
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, relcol);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QString file = m_example;
+    if (archive != QLatin1String("esempio")) {
+        file = m_case->filePath(archive);
+        if (!archiveBytes.isEmpty())
+            writeFile(file, archiveBytes);
+    }
+    const QByteArray before = hashOf(file);
+    const QString work = folder == QLatin1String("share") ? share() : m_case->path();
+    if (!relcol.isEmpty())
+        writeFile(m_case->filePath(QStringLiteral("RelCol.rpt")), relcol);
+    const QStringList filesBefore = QDir(m_case->path()).entryList(QDir::Files);
+    QStringList args{file, counter, document, m_case->filePath(pdf)};
+    if (counter.isEmpty())
+        args.removeAt(1);
+    const Run run = stampa(args, work);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(told), qPrintable(run.err));
+    // Nothing written: no PDF, no temporary file, the archive as it was.
+    QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), filesBefore);
+    QCOMPARE(hashOf(file), before);
+}
+
+void TestStampa::templateFromTheCurrentFolderFirst()
+{
+    writeFile(m_case->filePath(QStringLiteral("Nomina.rpt")),
+              "<html><head><title>LETTERA DELLO STUDIO</title></head>"
+              "<body><p>Modello dello studio per {{Proprietario}}</p></body></html>");
+    const QString pdf = m_case->filePath(QStringLiteral("lettera.pdf"));
+    const Run run =
+        stampa({m_example, QStringLiteral("1"), QStringLiteral("Nomina"), pdf}, m_case->path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("LETTERA DELLO STUDIO")));
+    QCOMPARE(PdfTools::pages(pdf).join(' ').simplified(),
+             QStringLiteral("Modello dello studio per Rossi Mario"));
+}
+
+void TestStampa::needsNoDisplay()
+{
+    // No platform named and no display: the tool picks the offscreen platform itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const QString pdf = m_case->filePath(QStringLiteral("dati.pdf"));
+    const Run run = stampa({m_example, QStringLiteral("1"), QStringLiteral("daticol"), pdf},
+                           share(), environment);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+QTEST_MAIN(TestStampa)
+#include "tst_stampa.moc"
