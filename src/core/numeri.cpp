@@ -201,3 +201,71 @@ QString PuntoInVirgola(QStringView text)
 {
     return replaced(text, QLatin1Char('.'), QLatin1Char(','));
 }
+
+// Figures of the load test readings. These never go through the C library or QLocale():
+// QString::toDouble and QString::number always use the C locale.
+
+std::optional<double> readDecimal(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    QString plain;
+    plain.reserve(trimmed.size());
+    bool digits = false;
+    bool separator = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = true;
+            plain.append(c);
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !separator) {
+            separator = true;
+            plain.append(QLatin1Char('.'));
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) {
+            plain.append(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString fixedDecimalComma(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    QString s = QString::number(value, 'f', decimals);
+    if (s.startsWith(QLatin1Char('-'))) {
+        bool zero = true;
+        for (qsizetype i = 1; i < s.size(); ++i)
+            zero = zero && (s[i] == QLatin1Char('0') || s[i] == QLatin1Char('.'));
+        if (zero)
+            s.remove(0, 1);
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString shortestDecimalComma(double value, int minDecimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0 && minDecimals > 0) {
+        point = s.size();
+        s.append(QLatin1Char('.'));
+    }
+    if (point >= 0) {
+        const qsizetype decimals = s.size() - point - 1;
+        if (decimals < minDecimals)
+            s.append(QString(minDecimals - decimals, QLatin1Char('0')));
+        s[point] = QLatin1Char(',');
+    }
+    return s;
+}
