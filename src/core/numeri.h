@@ -50,6 +50,7 @@ std::optional<double> readDecimal(QStringView text);
 QString fixedDecimalComma(double value, int decimals);
 
 // The shortest text with the decimal comma that reads back (readDecimal) to the same value,
-// never with an exponent, with at least `minDecimals` decimals ("0,00", "1,04", "83,33333333333333").
-// The same under every regional setting; empty for a value that is not finite.
+// never with an exponent, with at least `minDecimals` decimals ("0,00", "1,04",
+// "83,33333333333333"). The same under every regional setting; empty for a value that is not
+// finite.
 QString shortestDecimalComma(double value, int minDecimals = 0);
