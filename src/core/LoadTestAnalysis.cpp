@@ -63,9 +63,11 @@ void LoadTestAnalysis::computeRowDeflections(const LoadTest &test)
     const QList<ReadingRow> &rows = test.rows();
     m_reference = test.referenceGauge();
     m_rowDeflections.fill(std::nullopt, rows.size());
-    if (m_reference < 0 || rows.isEmpty())
+    if (m_reference < 0)
         return;
     m_referenceName = test.gauges()[m_reference].name;
+    if (rows.isEmpty())
+        return;
 
     QList<qsizetype> supports;
     for (qsizetype g = 0; g < test.gauges().size(); ++g) {
