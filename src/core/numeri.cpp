@@ -239,16 +239,32 @@ QString fixedDecimalComma(double value, int decimals)
 {
     if (!std::isfinite(value))
         return {};
-    QString s = QString::number(value, 'f', decimals);
-    if (s.startsWith(QLatin1Char('-'))) {
-        bool zero = true;
-        for (qsizetype i = 1; i < s.size(); ++i)
-            zero = zero && (s[i] == QLatin1Char('0') || s[i] == QLatin1Char('.'));
-        if (zero)
-            s.remove(0, 1);
+    decimals = decimals < 0 ? 0 : decimals;
+    // Rounded half away from zero on the shortest decimal form of the value, as the user
+    // rounds the figure he reads: 1,005 gives 1,01 although its binary value is just below.
+    const QString shortest = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? shortest : shortest.left(point);
+    const QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
+    const bool up = fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5');
+    QString digits = whole + fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        while (i >= 0 && digits[i] == QLatin1Char('9'))
+            digits[i--] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
     }
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
+    bool zero = true;
+    for (const QChar c : digits)
+        zero = zero && c == QLatin1Char('0');
+    QString out = std::signbit(value) && !zero ? QStringLiteral("-") : QString();
+    out += digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        out += QLatin1Char(',') + digits.right(decimals);
+    return out;
 }
 
 QString shortestDecimalComma(double value, int minDecimals)

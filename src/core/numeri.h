@@ -44,9 +44,10 @@ QString PuntoInVirgola(QStringView text);
 // included). The same under every regional setting.
 std::optional<double> readDecimal(QStringView text);
 
-// Fixed form with the Italian decimal comma and exactly `decimals` decimals ("2,10"); a value
-// that rounds to zero has no sign. The same under every regional setting; empty for a value
-// that is not finite.
+// Fixed form with the Italian decimal comma and exactly `decimals` decimals ("2,10"), rounded
+// half away from zero on the value's shortest decimal form (1,005 gives "1,01"); a value that
+// rounds to zero has no sign. The same under every regional setting; empty for a value that is
+// not finite.
 QString fixedDecimalComma(double value, int decimals);
 
 // The shortest text with the decimal comma that reads back (readDecimal) to the same value,
