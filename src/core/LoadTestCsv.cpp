@@ -331,7 +331,7 @@ QByteArray LoadTestCsv::write(const LoadTest &test)
                       resolutions.join(QLatin1Char(';')),
                       (kHeader + names.mid(1)).join(QLatin1Char(';'))};
     for (const ReadingRow &row : test.rows()) {
-        QStringList fields{QString::number(row.step), ReadingRow::phaseText(row.phase),
+        QStringList fields{plainForm(qint32(row.step)), ReadingRow::phaseText(row.phase),
                            shortestDecimalComma(row.load), row.time,
                            optionalText(row.temperature, 0)};
         for (qsizetype g = 0; g < row.readings.size(); ++g)

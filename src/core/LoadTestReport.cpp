@@ -23,7 +23,7 @@ QString stepListText(const QList<int> &steps)
 {
     QStringList numbers;
     for (const int step : steps)
-        numbers << QString::number(step);
+        numbers << plainForm(qint32(step));
     return numbers.join(QLatin1Char(','));
 }
 

@@ -11,24 +11,16 @@ bool isFinite(const std::optional<double> &value)
     return !value || std::isfinite(*value);
 }
 
-int digitValue(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.unicode() - '0' : -1;
-}
-
-// The whole number written by digits only, or -1.
+// The whole number written by digits only (at most maxDigits of them), or -1.
 int digitsValue(QStringView text, int maxDigits)
 {
     if (text.isEmpty() || text.size() > maxDigits)
         return -1;
-    int value = 0;
     for (const QChar c : text) {
-        const int d = digitValue(c);
-        if (d < 0)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
-        value = value * 10 + d;
     }
-    return value;
+    return int(readDecimal(text).value_or(-1));
 }
 
 } // namespace
