@@ -64,6 +64,13 @@ Parsed<double> Gauge::parseResolution(QStringView text)
     return Parsed<double>::fatto(*value);
 }
 
+int Gauge::decimals() const
+{
+    const QString text = shortestDecimalComma(resolution);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    return comma < 0 ? 0 : int(text.size() - comma - 1);
+}
+
 Esito Gauge::check() const
 {
     const Parsed<QString> checked = parseName(name);

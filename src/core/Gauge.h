@@ -39,6 +39,9 @@ struct Gauge
     // A resolution: a number above 0 (decimal comma or point); empty gives the default.
     static Parsed<double> parseResolution(QStringView text);
 
+    // The decimals of the resolution (0,01: 2): a reading shows at least as many.
+    int decimals() const;
+
     // The gauge as a whole: a valid name and a resolution above 0. The message names it.
     Esito check() const;
 };

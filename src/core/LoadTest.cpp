@@ -209,7 +209,7 @@ qsizetype LoadTest::referenceGauge() const
     for (qsizetype i = 0; i < m_gauges.size(); ++i) {
         if (m_gauges[i].position != GaugePosition::Midspan)
             continue;
-        if (m_gauges[i].name == m_settings.referenceGauge)
+        if (m_gauges[i].name.compare(m_settings.referenceGauge, Qt::CaseInsensitive) == 0)
             return i;
         if (first < 0)
             first = i;

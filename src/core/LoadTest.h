@@ -50,7 +50,8 @@ public:
     // Loads are rounded to 0,01 kg/m².
     Esito planSteps(double maxLoad, int loadingSteps);
 
-    // Index of the reference gauge: the stored one while it is a midspan gauge, otherwise the
+    // Index of the reference gauge: the stored one (capitals not counting) while it is a
+    // midspan gauge, otherwise the
     // first midspan gauge; -1 when there is no midspan gauge.
     qsizetype referenceGauge() const;
     // The stored tolerance, or the reference gauge's resolution (the default one without it).

@@ -295,13 +295,6 @@ QString Reader::readRow(const Line &line)
     return problem;
 }
 
-int decimalsOf(double resolution)
-{
-    const QString text = shortestDecimalComma(resolution);
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    return comma < 0 ? 0 : int(text.size() - comma - 1);
-}
-
 QString optionalText(const std::optional<double> &value, int minDecimals)
 {
     return value ? shortestDecimalComma(*value, minDecimals) : QString();
@@ -325,7 +318,7 @@ QByteArray LoadTestCsv::write(const LoadTest &test)
         names << gauge.name;
         positions << Gauge::positionText(gauge.position);
         resolutions << shortestDecimalComma(gauge.resolution);
-        decimals << decimalsOf(gauge.resolution);
+        decimals << gauge.decimals();
     }
     QStringList lines{names.join(QLatin1Char(';')), positions.join(QLatin1Char(';')),
                       resolutions.join(QLatin1Char(';')),

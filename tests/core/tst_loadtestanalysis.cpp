@@ -92,97 +92,53 @@ void TestLoadTestAnalysis::cases_data()
     QTest::addColumn<QList<double>>("stepDeflections");
     QTest::addColumn<QList<int>>("rowsWithout"); // counted from 1
     QTest::addColumn<QList<int>>("skippedSteps");
-    QTest::addColumn<QStringList>("verifica");
+    // verifica's values from comparatore to gradini_non_stabilizzati, separated by "|".
+    QTest::addColumn<QString>("figures");
+    QTest::addColumn<QString>("esito");
 
+    const QList<int> none;
     QTest::newRow("worked example")
         << kThree << QStringList{"0;carico;0;0,00;0,00;0,00",    "1;carico;200;1,04;0,02;0,02",
                                  "2;carico;400;2,12;0,04;0,04",  "2;carico;400;2,15;0,04;0,06",
                                  "3;scarico;200;1,35;0,03;0,03", "4;scarico;0;0,25;0,01;0,01"}
-        << 4.06 << QList<double>{0, 1.02, 2.10, 1.32, 0.24} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",   "2,10", "0,24", "1,86", "4,06", "11,4", "2,9",
-                       "19,7", "sì",   "sì",   "sì",   "2",    kPassed};
+        << 4.06 << QList<double>{0, 1.02, 2.10, 1.32, 0.24} << none << none
+        << "F1 | 2,10 | 0,24 | 1,86 | 4,06 | 11,4 | 2,9 | 19,7 | sì | sì | sì | 2" << kPassed;
 
     // Slopes 200, 200, 200; polygon 15 over 225 under the loading branch.
     const QStringList linear = {"0;carico;0;0,00",   "1;carico;100;0,50",  "2;carico;200;1,00",
                                 "3;carico;300;1,50", "4;scarico;150;0,80", "5;scarico;0;0,10"};
+    const QList<double> linearSteps{0, 0.5, 1, 1.5, 0.8, 0.1};
     QTest::newRow("linear elastic")
-        << kF1 << linear << 3.0 << QList<double>{0, 0.5, 1, 1.5, 0.8, 0.1} << QList<int>{}
-        << QList<int>{} << QStringList{"F1",  "1,50", "0,10", "1,40", "3,00", "6,7",  "0,0",
-                                       "6,7", "sì",   "sì",   "sì",   "",     kPassed};
+        << kF1 << linear << 3.0 << linearSteps << none << none
+        << "F1 | 1,50 | 0,10 | 1,40 | 3,00 | 6,7 | 0,0 | 6,7 | sì | sì | sì |" << kPassed;
 
     // Slopes 250, 200, 150: I = 1 - 150/250; polygon 105 over 360.
     QTest::newRow("softening fails linearity")
         << kF1
         << QStringList{"0;carico;0;0,00", "1;carico;100;0,40", "2;carico;200;1,00",
                        "3;carico;300;2,00", "4;scarico;0;0,30"}
-        << 5.0 << QList<double>{0, 0.4, 1, 2, 0.3} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "2,00",
-                       "0,30",
-                       "1,70",
-                       "5,00",
-                       "15,0",
-                       "40,0",
-                       "29,2",
-                       "sì",
-                       "sì",
-                       "no",
-                       "",
-                       "PROVA NON SUPERATA: indice di linearità oltre il limite"};
+        << 5.0 << QList<double>{0, 0.4, 1, 2, 0.3} << none << none
+        << "F1 | 2,00 | 0,30 | 1,70 | 5,00 | 15,0 | 40,0 | 29,2 | sì | sì | no |"
+        << "PROVA NON SUPERATA: indice di linearità oltre il limite";
 
     // Polygon 200 over 400.
     const QStringList residual = {"0;carico;0;0,00", "1;carico;200;1,00", "2;carico;400;2,00",
                                   "3;scarico;200;1,70", "4;scarico;0;0,60"};
+    const QList<double> residualSteps{0, 1, 2, 1.7, 0.6};
     QTest::newRow("residual fails")
-        << kF1 << residual << 4.0 << QList<double>{0, 1, 2, 1.7, 0.6} << QList<int>{}
-        << QList<int>{}
-        << QStringList{"F1",
-                       "2,00",
-                       "0,60",
-                       "1,40",
-                       "4,00",
-                       "30,0",
-                       "0,0",
-                       "50,0",
-                       "no",
-                       "sì",
-                       "sì",
-                       "",
-                       "PROVA NON SUPERATA: rapporto residuo oltre il limite"};
+        << kF1 << residual << 4.0 << residualSteps << none << none
+        << "F1 | 2,00 | 0,60 | 1,40 | 4,00 | 30,0 | 0,0 | 50,0 | no | sì | sì |"
+        << "PROVA NON SUPERATA: rapporto residuo oltre il limite";
     QTest::newRow("residual and elastic fail")
-        << kF1 << residual << 1.0 << QList<double>{0, 1, 2, 1.7, 0.6} << QList<int>{}
-        << QList<int>{}
-        << QStringList{"F1",
-                       "2,00",
-                       "0,60",
-                       "1,40",
-                       "1,00",
-                       "30,0",
-                       "0,0",
-                       "50,0",
-                       "no",
-                       "no",
-                       "sì",
-                       "",
-                       "PROVA NON SUPERATA: rapporto residuo oltre il limite, freccia elastica "
-                       "oltre la freccia calcolata"};
+        << kF1 << residual << 1.0 << residualSteps << none << none
+        << "F1 | 2,00 | 0,60 | 1,40 | 1,00 | 30,0 | 0,0 | 50,0 | no | no | sì |"
+        << "PROVA NON SUPERATA: rapporto residuo oltre il limite, freccia elastica oltre la "
+           "freccia calcolata";
 
     QTest::newRow("elastic above calculated")
-        << kF1 << linear << 1.2 << QList<double>{0, 0.5, 1, 1.5, 0.8, 0.1} << QList<int>{}
-        << QList<int>{}
-        << QStringList{"F1",
-                       "1,50",
-                       "0,10",
-                       "1,40",
-                       "1,20",
-                       "6,7",
-                       "0,0",
-                       "6,7",
-                       "sì",
-                       "no",
-                       "sì",
-                       "",
-                       "PROVA NON SUPERATA: freccia elastica oltre la freccia calcolata"};
+        << kF1 << linear << 1.2 << linearSteps << none << none
+        << "F1 | 1,50 | 0,10 | 1,40 | 1,20 | 6,7 | 0,0 | 6,7 | sì | no | sì |"
+        << "PROVA NON SUPERATA: freccia elastica oltre la freccia calcolata";
 
     // Initial readings not at zero; the mean of both supports is subtracted. Slopes 250/1.1
     // and 500/2.3: I = 1 - 550/575; polygon 112.5 over 587.5.
@@ -190,9 +146,8 @@ void TestLoadTestAnalysis::cases_data()
         << kThree
         << QStringList{"0;carico;0;10,00;5,00;7,00", "1;carico;250;11,30;5,10;7,30",
                        "2;carico;500;12,60;5,20;7,40", "3;scarico;0;10,50;5,10;7,10"}
-        << 4.0 << QList<double>{0, 1.1, 2.3, 0.4} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",   "2,30", "0,40", "1,90", "4,00", "17,4", "4,3",
-                       "19,1", "sì",   "sì",   "sì",   "",     kPassed};
+        << 4.0 << QList<double>{0, 1.1, 2.3, 0.4} << none << none
+        << "F1 | 2,30 | 0,40 | 1,90 | 4,00 | 17,4 | 4,3 | 19,1 | sì | sì | sì |" << kPassed;
 
     // Row 2: only A1 read, so only A1 is subtracted. Row 3: no reference reading, skipped,
     // so step 2 has one f and is not judged. Step 3: no f at all, left out. Row 6: no support
@@ -202,185 +157,77 @@ void TestLoadTestAnalysis::cases_data()
                                  "2;carico;400;;0,04;0,04",   "2;carico;400;2,15;0,04;0,06",
                                  "3;scarico;200;;0,03;0,03",  "4;scarico;0;0,25;;"}
         << 4.06 << QList<double>{0, 1.02, 2.10, 0.25} << QList<int>{3, 5} << QList<int>{3}
-        << QStringList{"F1",   "2,10", "0,25", "1,85", "4,06", "11,9", "2,9",
-                       "13,1", "sì",   "sì",   "sì",   "",     kPassed};
+        << "F1 | 2,10 | 0,25 | 1,85 | 4,06 | 11,9 | 2,9 | 13,1 | sì | sì | sì |" << kPassed;
 
     QTest::newRow("loading not finished")
         << kF1 << QStringList{"0;carico;0;0,00", "1;carico;200;1,00", "2;carico;400;2,10"} << 4.0
-        << QList<double>{0, 1, 2.1} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "2,10",
-                       "",
-                       "",
-                       "4,00",
-                       "",
-                       "4,8",
-                       "",
-                       "",
-                       "",
-                       "sì",
-                       "",
-                       "VERIFICA INCOMPLETA: primo ciclo incompleto (manca lo scarico)"};
+        << QList<double>{0, 1, 2.1} << none << none << "F1 | 2,10 | | | 4,00 | | 4,8 | | | | sì |"
+        << "VERIFICA INCOMPLETA: primo ciclo incompleto (manca lo scarico)";
 
-    // Steps 1 to 5 planned, none read yet.
+    // Steps 1 and 2 planned, not read yet.
     QTest::newRow("nothing read under load")
         << kF1 << QStringList{"0;carico;0;0,00", "1;carico;200;", "2;scarico;0;"} << 4.0
         << QList<double>{0} << QList<int>{2, 3} << QList<int>{1, 2}
-        << QStringList{"F1",
-                       "",
-                       "",
-                       "",
-                       "4,00",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "VERIFICA INCOMPLETA: primo ciclo incompleto (nessun gradino sotto "
-                       "carico)"};
+        << "F1 | | | | 4,00 | | | | | | |"
+        << "VERIFICA INCOMPLETA: primo ciclo incompleto (nessun gradino sotto carico)";
 
     QTest::newRow("unloading stops above 0")
         << kF1
         << QStringList{"0;carico;0;0,00", "1;carico;200;1,00", "2;carico;400;2,00",
                        "3;scarico;200;1,20"}
-        << 4.0 << QList<double>{0, 1, 2, 1.2} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "2,00",
-                       "",
-                       "",
-                       "4,00",
-                       "",
-                       "0,0",
-                       "",
-                       "",
-                       "",
-                       "sì",
-                       "",
-                       "VERIFICA INCOMPLETA: primo ciclo incompleto (manca il gradino a carico "
-                       "0)"};
+        << 4.0 << QList<double>{0, 1, 2, 1.2} << none << none
+        << "F1 | 2,00 | | | 4,00 | | 0,0 | | | | sì |"
+        << "VERIFICA INCOMPLETA: primo ciclo incompleto (manca il gradino a carico 0)";
 
     // The phase column says "scarico" for step 4, but the load rises: the loads decide.
     QTest::newRow("load rises before 0")
         << kF1 << QStringList{"0;carico;0;0,00",    "1;carico;200;1,00",  "2;carico;400;2,00",
                               "3;scarico;200;1,20", "4;scarico;400;2,10", "5;scarico;0;0,30"}
-        << 4.0 << QList<double>{0, 1, 2, 1.2, 2.1, 0.3} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "2,00",
-                       "",
-                       "",
-                       "4,00",
-                       "",
-                       "0,0",
-                       "",
-                       "",
-                       "",
-                       "sì",
-                       "",
-                       "VERIFICA INCOMPLETA: primo ciclo incompleto (il carico risale prima "
-                       "di tornare a 0)"};
+        << 4.0 << QList<double>{0, 1, 2, 1.2, 2.1, 0.3} << none << none
+        << "F1 | 2,00 | | | 4,00 | | 0,0 | | | | sì |"
+        << "VERIFICA INCOMPLETA: primo ciclo incompleto (il carico risale prima di tornare a 0)";
 
     QTest::newRow("reversed gauge")
         << kF1
         << QStringList{"0;carico;0;0,00", "1;carico;200;-1,00", "2;carico;400;-2,00",
                        "3;scarico;0;-0,20"}
-        << 4.0 << QList<double>{0, -1, -2, -0.2} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "-2,00",
-                       "-0,20",
-                       "-1,80",
-                       "4,00",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "VERIFICA INCOMPLETA: freccia massima non maggiore di 0 (un "
-                       "comparatore è montato al rovescio)"};
+        << 4.0 << QList<double>{0, -1, -2, -0.2} << none << none
+        << "F1 | -2,00 | -0,20 | -1,80 | 4,00 | | | | | | |"
+        << "VERIFICA INCOMPLETA: freccia massima non maggiore di 0 (un comparatore è montato al "
+           "rovescio)";
 
     // The second cycle would fail every check: it is not judged. Polygon 40 over 400.
-    QTest::newRow("second cycle") << kF1 << QStringList{"0;carico;0;0,00",   "1;carico;200;1,00",
-                                                        "2;carico;400;2,00", "3;scarico;0;0,20",
-                                                        "4;carico;200;2,50", "5;carico;400;6,00",
-                                                        "5;carico;400;6,50", "6;scarico;0;3,00"}
-                                  << 4.0 << QList<double>{0, 1, 2, 0.2, 2.5, 6.5, 3} << QList<int>{}
-                                  << QList<int>{}
-                                  << QStringList{"F1",   "2,00", "0,20", "1,80", "4,00",
-                                                 "10,0", "0,0",  "10,0", "sì",   "sì",
-                                                 "sì",   "5",    kPassed};
+    QTest::newRow("second cycle")
+        << kF1 << QStringList{"0;carico;0;0,00",   "1;carico;200;1,00", "2;carico;400;2,00",
+                              "3;scarico;0;0,20",  "4;carico;200;2,50", "5;carico;400;6,00",
+                              "5;carico;400;6,50", "6;scarico;0;3,00"}
+        << 4.0 << QList<double>{0, 1, 2, 0.2, 2.5, 6.5, 3} << none << none
+        << "F1 | 2,00 | 0,20 | 1,80 | 4,00 | 10,0 | 0,0 | 10,0 | sì | sì | sì | 5" << kPassed;
 
     QTest::newRow("no midspan gauge")
         << QStringLiteral("A1:appoggio A2:altro")
         << QStringList{"0;carico;0;0,00;0,00", "1;carico;200;0,10;1,00", "2;scarico;0;0,00;0,10"}
-        << 4.0 << QList<double>{} << QList<int>{} << QList<int>{0, 1, 2}
-        << QStringList{"",
-                       "",
-                       "",
-                       "",
-                       "4,00",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "",
-                       "VERIFICA INCOMPLETA: nessun comparatore in mezzeria"};
+        << 4.0 << QList<double>{} << none << QList<int>{0, 1, 2} << " | | | | 4,00 | | | | | | |"
+        << "VERIFICA INCOMPLETA: nessun comparatore in mezzeria";
 
     QTest::newRow("calculated deflection 0")
-        << kF1 << linear << 0.0 << QList<double>{0, 0.5, 1, 1.5, 0.8, 0.1} << QList<int>{}
-        << QList<int>{}
-        << QStringList{"F1",
-                       "1,50",
-                       "0,10",
-                       "1,40",
-                       "0,00",
-                       "6,7",
-                       "0,0",
-                       "6,7",
-                       "sì",
-                       "",
-                       "sì",
-                       "",
-                       "VERIFICA INCOMPLETA: freccia calcolata non maggiore di 0"};
+        << kF1 << linear << 0.0 << linearSteps << none << none
+        << "F1 | 1,50 | 0,10 | 1,40 | 0,00 | 6,7 | 0,0 | 6,7 | sì | | sì |"
+        << "VERIFICA INCOMPLETA: freccia calcolata non maggiore di 0";
 
     // A2 has no zero: it cannot be subtracted anywhere, so the net deflection is in doubt.
+    // Slopes 200/1.02 and 400/2.11; polygon 55 over 429.
     QTest::newRow("support without initial reading")
         << kThree
         << QStringList{"0;carico;0;0,00;0,00;", "1;carico;200;1,04;0,02;0,02",
                        "2;carico;400;2,15;0,04;0,06", "3;scarico;0;0,25;0,01;0,01"}
-        << 4.06 << QList<double>{0, 1.02, 2.11, 0.24} << QList<int>{} << QList<int>{}
-        << QStringList{"F1",
-                       "2,11",
-                       "0,24",
-                       "1,87",
-                       "4,06",
-                       "11,4",
-                       "3,3",
-                       "12,8",
-                       "sì",
-                       "sì",
-                       "sì",
-                       "",
-                       "VERIFICA INCOMPLETA: manca la lettura iniziale del comparatore A2"};
+        << 4.06 << QList<double>{0, 1.02, 2.11, 0.24} << none << none
+        << "F1 | 2,11 | 0,24 | 1,87 | 4,06 | 11,4 | 3,3 | 12,8 | sì | sì | sì |"
+        << "VERIFICA INCOMPLETA: manca la lettura iniziale del comparatore A2";
 
-    QTest::newRow("no rows") << kThree << QStringList{} << 4.06 << QList<double>{} << QList<int>{}
-                             << QList<int>{} << QStringList{"F1",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "4,06",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "",
-                                                            "VERIFICA INCOMPLETA: nessuna lettura"};
+    QTest::newRow("no rows") << kThree << QStringList{} << 4.06 << QList<double>{} << none << none
+                             << "F1 | | | | 4,06 | | | | | | |"
+                             << "VERIFICA INCOMPLETA: nessuna lettura";
 }
 
 void TestLoadTestAnalysis::cases()
@@ -391,7 +238,8 @@ void TestLoadTestAnalysis::cases()
     QFETCH(QList<double>, stepDeflections);
     QFETCH(QList<int>, rowsWithout);
     QFETCH(QList<int>, skippedSteps);
-    QFETCH(QStringList, verifica);
+    QFETCH(QString, figures);
+    QFETCH(QString, esito);
 
     const LoadTestAnalysis analysis(loadtest::make(gauges, rows), calculated);
     QList<double> deflections;
@@ -409,7 +257,11 @@ void TestLoadTestAnalysis::cases()
     for (const LoadTestAnalysis::SkippedStep &step : analysis.skippedSteps())
         skipped << step.number;
     QCOMPARE(skipped, skippedSteps);
-    QCOMPARE(values(verificaLines(analysis)), verifica);
+
+    QStringList expected;
+    for (const QString &figure : figures.split(QLatin1Char('|')))
+        expected << figure.trimmed();
+    QCOMPARE(values(verificaLines(analysis)), expected << esito);
 }
 
 // Figures and checks are compared unrounded: a ratio that prints as the limit may still fail.
@@ -495,17 +347,16 @@ void TestLoadTestAnalysis::referenceGauge_data()
     QTest::addColumn<QString>("reference");
     QTest::addColumn<QString>("maxDeflection");
 
-    QTest::newRow("default: first midspan gauge") << ""
-                                                  << "F1"
+    // Stored name, the reference, its f_max: each one's own row.
+    QTest::newRow("default: first midspan gauge") << QString() << "F1"
                                                   << "2,00";
-    QTest::newRow("the one chosen") << "F2"
-                                    << "F2"
+    QTest::newRow("the one chosen") << QStringLiteral("F2") << "F2"
                                     << "3,00";
-    QTest::newRow("chosen one removed") << "F9"
-                                        << "F1"
+    QTest::newRow("chosen, in small letters") << QStringLiteral("f2") << "F2"
+                                              << "3,00";
+    QTest::newRow("chosen one removed") << QStringLiteral("F9") << "F1"
                                         << "2,00";
-    QTest::newRow("chosen one not at midspan") << "A1"
-                                               << "F1"
+    QTest::newRow("chosen one not at midspan") << QStringLiteral("A1") << "F1"
                                                << "2,00";
 }
 

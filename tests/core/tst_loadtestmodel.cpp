@@ -42,6 +42,13 @@ QString readField(const QString &field, const QString &text)
     return QStringLiteral("unknown field");
 }
 
+// A row of the field readers' table: the field, the text typed, what it reads as.
+void reads(const char *name, const char *field, const char *text, const char *read)
+{
+    QTest::newRow(name) << QString::fromUtf8(field) << QString::fromUtf8(text)
+                        << QString::fromUtf8(read);
+}
+
 ReadingRow rowOf(const LoadTest &test, qsizetype index)
 {
     return test.rows().value(index);
@@ -133,6 +140,8 @@ class TestLoadTestModel : public QObject
 private slots:
     void fieldReaders_data();
     void fieldReaders();
+    void readingDecimalsFollowTheResolution_data();
+    void readingDecimalsFollowTheResolution();
     void refusedChangeChangesNothing_data();
     void refusedChangeChangesNothing();
     void gaugeColumnsFollowTheGauges();
@@ -150,129 +159,60 @@ void TestLoadTestModel::fieldReaders_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("read");
 
-    QTest::newRow("step") << "gradino"
-                          << " 12 "
-                          << "12";
-    QTest::newRow("step with leading zeros") << "gradino"
-                                             << "0007"
-                                             << "7";
-    QTest::newRow("largest step") << "gradino"
-                                  << "9999"
-                                  << "9999";
-    QTest::newRow("step too large") << "gradino"
-                                    << "10000"
-                                    << "!Il gradino «10000» non è un numero intero da 0 a 9999.";
-    QTest::newRow("negative step") << "gradino"
-                                   << "-1"
-                                   << "!Il gradino «-1» non è un numero intero da 0 a 9999.";
-    QTest::newRow("step with decimals") << "gradino"
-                                        << "1,5"
-                                        << "!Il gradino «1,5» non è un numero intero da 0 a 9999.";
-    QTest::newRow("empty step") << "gradino"
-                                << ""
-                                << "!Il gradino «» non è un numero intero da 0 a 9999.";
-    QTest::newRow("phase in capitals") << "fase"
-                                       << " SCARICO "
-                                       << "scarico";
-    QTest::newRow("unknown phase") << "fase"
-                                   << "riposo"
-                                   << "!La fase «riposo» non è ammessa: scrivere carico o scarico.";
-    QTest::newRow("load with comma") << "carico"
-                                     << "150,5"
-                                     << "150,5";
-    QTest::newRow("load with point") << "carico"
-                                     << "150.5"
-                                     << "150,5";
-    QTest::newRow("load 0") << "carico"
-                            << "-0"
-                            << "0";
-    QTest::newRow("negative load") << "carico"
-                                   << "-1"
-                                   << "!Il carico «-1» non è un numero da 0 in su (in kg/m²).";
-    QTest::newRow("empty load") << "carico"
-                                << ""
-                                << "!Il carico «» non è un numero da 0 in su (in kg/m²).";
-    QTest::newRow("time without leading zero") << "ora"
-                                               << "8:30"
-                                               << "08:30";
-    QTest::newRow("time") << "ora"
-                          << "23:59"
-                          << "23:59";
-    QTest::newRow("no time") << "ora"
-                             << " "
-                             << "";
-    QTest::newRow("midnight as 24") << "ora"
-                                    << "24:00"
-                                    << "!L'ora «24:00» non è un'ora valida nella forma hh:mm.";
-    QTest::newRow("minutes 60") << "ora"
-                                << "12:60"
-                                << "!L'ora «12:60» non è un'ora valida nella forma hh:mm.";
-    QTest::newRow("one digit of minutes") << "ora"
-                                          << "12:5"
-                                          << "!L'ora «12:5» non è un'ora valida nella forma hh:mm.";
-    QTest::newRow("seconds") << "ora"
-                             << "12:30:00"
-                             << "!L'ora «12:30:00» non è un'ora valida nella forma hh:mm.";
-    QTest::newRow("no colon") << "ora"
-                              << "1230"
-                              << "!L'ora «1230» non è un'ora valida nella forma hh:mm.";
-    QTest::newRow("temperature") << "temperatura"
-                                 << "-3.5"
-                                 << "-3,5";
-    QTest::newRow("no temperature") << "temperatura"
-                                    << ""
-                                    << "(vuoto)";
-    QTest::newRow("temperature with unit") << "temperatura"
-                                           << "14°"
-                                           << "!La temperatura «14°» non è un numero (in °C).";
-    QTest::newRow("reading") << "lettura"
-                             << "-0,02"
-                             << "-0,02";
-    QTest::newRow("not read") << "lettura"
-                              << ""
-                              << "(vuoto)";
-    QTest::newRow("reading with thousands") << "lettura"
-                                            << "1.000,5"
-                                            << "!La lettura «1.000,5» non è un numero (in mm).";
-    QTest::newRow("name") << "nome"
-                          << " F1 "
-                          << "F1";
-    QTest::newRow("ten accented letters") << "nome"
-                                          << "àèìòùÀÈÌÒÙ"
-                                          << "àèìòùÀÈÌÒÙ";
-    QTest::newRow("eleven letters")
-        << "nome"
-        << "Trasduttore"
-        << "!Il nome del comparatore «Trasduttore» supera i 10 caratteri.";
-    QTest::newRow("empty name") << "nome"
-                                << "  "
-                                << "!Il nome del comparatore è vuoto.";
-    QTest::newRow("semicolon in the name")
-        << "nome"
-        << "F;1"
-        << "!Il nome del comparatore «F;1» contiene un carattere non ammesso (punto e virgola o "
-           "carattere di controllo).";
-    QTest::newRow("tab in the name")
-        << "nome"
-        << "F\t1"
-        << "!Il nome del comparatore «F\t1» contiene un carattere non ammesso (punto e virgola o "
-           "carattere di controllo).";
-    QTest::newRow("position") << "posizione"
-                              << "Appoggio"
-                              << "appoggio";
-    QTest::newRow("unknown position")
-        << "posizione"
-        << "centro"
-        << "!La posizione «centro» non è ammessa: scrivere mezzeria, appoggio o altro.";
-    QTest::newRow("default resolution") << "risoluzione"
-                                        << ""
-                                        << "0,01";
-    QTest::newRow("resolution") << "risoluzione"
-                                << "0.001"
-                                << "0,001";
-    QTest::newRow("resolution 0") << "risoluzione"
-                                  << "0"
-                                  << "!La risoluzione «0» non è un numero maggiore di 0 (in mm).";
+    reads("step", "gradino", " 12 ", "12");
+    reads("step with leading zeros", "gradino", "0007", "7");
+    reads("largest step", "gradino", "9999", "9999");
+    reads("step too large", "gradino", "10000",
+          "!Il gradino «10000» non è un numero intero da 0 a 9999.");
+    reads("negative step", "gradino", "-1", "!Il gradino «-1» non è un numero intero da 0 a 9999.");
+    reads("step with decimals", "gradino", "1,5",
+          "!Il gradino «1,5» non è un numero intero da 0 a 9999.");
+    reads("empty step", "gradino", "", "!Il gradino «» non è un numero intero da 0 a 9999.");
+    reads("phase in capitals", "fase", " SCARICO ", "scarico");
+    reads("unknown phase", "fase", "riposo",
+          "!La fase «riposo» non è ammessa: scrivere carico o scarico.");
+    reads("load with comma", "carico", "150,5", "150,5");
+    reads("load with point", "carico", "150.5", "150,5");
+    reads("load 0", "carico", "-0", "0");
+    reads("negative load", "carico", "-1",
+          "!Il carico «-1» non è un numero da 0 in su (in kg/m²).");
+    reads("empty load", "carico", "", "!Il carico «» non è un numero da 0 in su (in kg/m²).");
+    reads("time without leading zero", "ora", "8:30", "08:30");
+    reads("time", "ora", "23:59", "23:59");
+    reads("no time", "ora", " ", "");
+    reads("midnight as 24", "ora", "24:00",
+          "!L'ora «24:00» non è un'ora valida nella forma hh:mm.");
+    reads("minutes 60", "ora", "12:60", "!L'ora «12:60» non è un'ora valida nella forma hh:mm.");
+    reads("one digit of minutes", "ora", "12:5",
+          "!L'ora «12:5» non è un'ora valida nella forma hh:mm.");
+    reads("seconds", "ora", "12:30:00", "!L'ora «12:30:00» non è un'ora valida nella forma hh:mm.");
+    reads("no colon", "ora", "1230", "!L'ora «1230» non è un'ora valida nella forma hh:mm.");
+    reads("temperature", "temperatura", "-3.5", "-3,5");
+    reads("no temperature", "temperatura", "", "(vuoto)");
+    reads("temperature with unit", "temperatura", "14°",
+          "!La temperatura «14°» non è un numero (in °C).");
+    reads("reading", "lettura", "-0,02", "-0,02");
+    reads("not read", "lettura", "", "(vuoto)");
+    reads("reading with thousands", "lettura", "1.000,5",
+          "!La lettura «1.000,5» non è un numero (in mm).");
+    reads("name", "nome", " F1 ", "F1");
+    reads("ten accented letters", "nome", "àèìòùÀÈÌÒÙ", "àèìòùÀÈÌÒÙ");
+    reads("eleven letters", "nome", "Trasduttore",
+          "!Il nome del comparatore «Trasduttore» supera i 10 caratteri.");
+    reads("empty name", "nome", "  ", "!Il nome del comparatore è vuoto.");
+    reads("semicolon in the name", "nome", "F;1",
+          "!Il nome del comparatore «F;1» contiene un carattere non ammesso (punto e virgola o "
+          "carattere di controllo).");
+    reads("tab in the name", "nome", "F\t1",
+          "!Il nome del comparatore «F\t1» contiene un carattere non ammesso (punto e virgola o "
+          "carattere di controllo).");
+    reads("position", "posizione", "Appoggio", "appoggio");
+    reads("unknown position", "posizione", "centro",
+          "!La posizione «centro» non è ammessa: scrivere mezzeria, appoggio o altro.");
+    reads("default resolution", "risoluzione", "", "0,01");
+    reads("resolution", "risoluzione", "0.001", "0,001");
+    reads("resolution 0", "risoluzione", "0",
+          "!La risoluzione «0» non è un numero maggiore di 0 (in mm).");
 }
 
 void TestLoadTestModel::fieldReaders()
@@ -281,6 +221,27 @@ void TestLoadTestModel::fieldReaders()
     QFETCH(QString, text);
     QFETCH(QString, read);
     QCOMPARE(readField(field, text), read);
+}
+
+void TestLoadTestModel::readingDecimalsFollowTheResolution_data()
+{
+    QTest::addColumn<double>("resolution");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("hundredth") << 0.01 << 2;
+    QTest::newRow("thousandth") << 0.001 << 3;
+    QTest::newRow("half a hundredth") << 0.005 << 3;
+    QTest::newRow("tenth") << 0.1 << 1;
+    QTest::newRow("whole millimetre") << 1.0 << 0;
+    QTest::newRow("quarter of a hundredth") << 0.0025 << 4;
+}
+
+void TestLoadTestModel::readingDecimalsFollowTheResolution()
+{
+    QFETCH(double, resolution);
+    QFETCH(int, decimals);
+    Gauge gauge;
+    gauge.resolution = resolution;
+    QCOMPARE(gauge.decimals(), decimals);
 }
 
 void TestLoadTestModel::refusedChangeChangesNothing_data()
