@@ -204,6 +204,30 @@ void TestLoadTestAnalysis::cases_data()
         << 4.0 << QList<double>{0, 1, 2, 0.2, 2.5, 6.5, 3} << none << none
         << "F1 | 2,00 | 0,20 | 1,80 | 4,00 | 10,0 | 0,0 | 10,0 | sì | sì | sì | 5" << kPassed;
 
+    // The unloading goes back through steps 1 and 0: each run is a step of its own.
+    // Slopes 200 and 400/2.05; polygon 80 over 415.
+    QTest::newRow("unloading reuses step numbers")
+        << kF1 << QStringList{"0;carico;0;0,00",   "1;carico;200;1,00",  "2;carico;400;2,00",
+                              "2;carico;400;2,05", "1;scarico;200;1,30", "0;scarico;0;0,20"}
+        << 4.0 << QList<double>{0, 1, 2.05, 1.3, 0.2} << none << none
+        << "F1 | 2,05 | 0,20 | 1,85 | 4,00 | 9,8 | 2,4 | 19,3 | sì | sì | sì | 2" << kPassed;
+
+    // Polygon 60 over 150: the figures are there, the verdict is not.
+    QTest::newRow("first row under load")
+        << kF1 << QStringList{"0;carico;100;0,00", "1;carico;200;1,00", "2;scarico;0;0,10"} << 4.0
+        << QList<double>{0, 1, 0.1} << none << none
+        << "F1 | 1,00 | 0,10 | 0,90 | 4,00 | 10,0 | 0,0 | 40,0 | sì | sì | sì |"
+        << "VERIFICA INCOMPLETA: la prima riga non è il gradino 0 a carico 0";
+
+    QTest::newRow("reversed gauge, no calculated deflection")
+        << kF1
+        << QStringList{"0;carico;0;0,00", "1;carico;200;-1,00", "2;carico;400;-2,00",
+                       "3;scarico;0;-0,20"}
+        << 0.0 << QList<double>{0, -1, -2, -0.2} << none << none
+        << "F1 | -2,00 | -0,20 | -1,80 | 0,00 | | | | | | |"
+        << "VERIFICA INCOMPLETA: freccia massima non maggiore di 0 (un comparatore è montato al "
+           "rovescio); freccia calcolata non maggiore di 0";
+
     QTest::newRow("no midspan gauge")
         << QStringLiteral("A1:appoggio A2:altro")
         << QStringList{"0;carico;0;0,00;0,00", "1;carico;200;0,10;1,00", "2;scarico;0;0,00;0,10"}
