@@ -1,13 +1,13 @@
 // The checks of a load test, case by case as worked by hand: the figures, the verdict and the
 // lines `verifica` prints.
 #include "LoadTestFixture.h"
+#include "LocaleScope.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestReport.h"
 
 #include <QLocale>
 #include <QTest>
 
-#include <clocale>
 
 namespace {
 
@@ -501,13 +501,14 @@ void TestLoadTestAnalysis::sameTextUnderEveryLocale()
     QFETCH(QByteArray, locale);
     const QString before =
         verificaLines(LoadTestAnalysis(loadtest::workedExample(), 4.06)).join(QLatin1Char('\n'));
-    if (!std::setlocale(LC_ALL, locale.constData()))
-        QSKIP("locale not generated on this machine");
-    QLocale::setDefault(QLocale(QString::fromLatin1(locale.left(5))));
-    const QString under =
-        verificaLines(LoadTestAnalysis(loadtest::workedExample(), 4.06)).join(QLatin1Char('\n'));
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QLocale::setDefault(QLocale::c());
+    QString under;
+    {
+        const LocaleScope scope(locale.constData());
+        if (!scope.ok())
+            QSKIP("locale not generated on this machine");
+        under = verificaLines(LoadTestAnalysis(loadtest::workedExample(), 4.06))
+                    .join(QLatin1Char('\n'));
+    }
     QCOMPARE(under, before);
     QVERIFY(under.contains(QStringLiteral("f_max\t2,10\n")));
 }

@@ -2,6 +2,7 @@
 // program writes reads back to the same readings, and a bad line is named by line and column
 // and imports nothing. Runs under the Italian regional settings, where the users are.
 #include "LoadTestFixture.h"
+#include "LocaleScope.h"
 #include "core/LoadTestCsv.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 
 namespace {
 
@@ -67,21 +69,22 @@ private slots:
     void importKeepsSettings();
     void importOfABadFileChangesNothing();
     void files();
+
+private:
+    std::unique_ptr<LocaleScope> m_italian;
 };
 
 void TestLoadTestCsv::initTestCase()
 {
-    if (std::setlocale(LC_ALL, "it_IT.UTF-8"))
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    else
-        qWarning("it_IT.UTF-8 not generated: the files are read under %s",
+    m_italian = std::make_unique<LocaleScope>("it_IT.UTF-8");
+    if (!m_italian->ok())
+        qWarning("it_IT.UTF-8 not generated: the tests run under %s",
                  std::setlocale(LC_ALL, nullptr));
 }
 
 void TestLoadTestCsv::cleanupTestCase()
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QLocale::setDefault(QLocale::c());
+    m_italian.reset();
 }
 
 void TestLoadTestCsv::readsTheFileOfTheIssue()

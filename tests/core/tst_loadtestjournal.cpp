@@ -5,6 +5,7 @@
 // it with SIGKILL at random moments and reads what is left. The other tests read files cut
 // short, damaged or of another kind.
 #include "LoadTestFixture.h"
+#include "LocaleScope.h"
 #include "core/LoadTestJournal.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -139,18 +141,22 @@ private slots:
     void removedOnceStored();
     void folderThatCannotBeMade();
     void killedWriterLosesNoConfirmedRow();
+
+private:
+    std::unique_ptr<LocaleScope> m_italian;
 };
 
 void TestLoadTestJournal::initTestCase()
 {
-    if (std::setlocale(LC_ALL, "it_IT.UTF-8"))
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    m_italian = std::make_unique<LocaleScope>("it_IT.UTF-8");
+    if (!m_italian->ok())
+        qWarning("it_IT.UTF-8 not generated: the tests run under %s",
+                 std::setlocale(LC_ALL, nullptr));
 }
 
 void TestLoadTestJournal::cleanupTestCase()
 {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    QLocale::setDefault(QLocale::c());
+    m_italian.reset();
 }
 
 void TestLoadTestJournal::readBackAfterEveryKindOfChange()

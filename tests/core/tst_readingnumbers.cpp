@@ -1,12 +1,12 @@
 // The number rules of the load test readings: what a reading typed or read from a file may
 // look like, and how figures print. Each table runs under the C, Italian, German and American
 // regional settings, of the C library and of Qt.
+#include "LocaleScope.h"
 #include "core/numeri.h"
 
 #include <QLocale>
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -24,27 +24,12 @@ template <typename... Values> void rowPerLocale(const char *name, Values... valu
          << ... << values);
 }
 
-// Sets the process and Qt locales for one row; false when the machine lacks the locale.
-bool useLocale(const QByteArray &locale)
-{
-    if (!std::setlocale(LC_ALL, locale.constData()))
-        return false;
-    QLocale::setDefault(QLocale(QString::fromLatin1(locale.left(5))));
-    return true;
-}
-
 } // namespace
 
 class TestReadingNumbers : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup()
-    {
-        std::setlocale(LC_ALL, "C.UTF-8");
-        QLocale::setDefault(QLocale::c());
-    }
-
     void decimalReading_data();
     void decimalReading();
     void fixedForm_data();
@@ -86,7 +71,8 @@ void TestReadingNumbers::decimalReading()
     QFETCH(QByteArray, locale);
     QFETCH(QString, text);
     QFETCH(std::optional<double>, value);
-    if (!useLocale(locale))
+    const LocaleScope scope(locale.constData());
+    if (!scope.ok())
         QSKIP("locale not generated on this machine");
     QCOMPARE(readDecimal(text), value);
 }
@@ -119,7 +105,8 @@ void TestReadingNumbers::fixedForm()
     QFETCH(double, value);
     QFETCH(int, decimals);
     QFETCH(QString, text);
-    if (!useLocale(locale))
+    const LocaleScope scope(locale.constData());
+    if (!scope.ok())
         QSKIP("locale not generated on this machine");
     QCOMPARE(fixedDecimalComma(value, decimals), text);
 }
@@ -148,7 +135,8 @@ void TestReadingNumbers::shortestForm()
     QFETCH(double, value);
     QFETCH(int, minDecimals);
     QFETCH(QString, text);
-    if (!useLocale(locale))
+    const LocaleScope scope(locale.constData());
+    if (!scope.ok())
         QSKIP("locale not generated on this machine");
     QCOMPARE(shortestDecimalComma(value, minDecimals), text);
 }
@@ -156,7 +144,8 @@ void TestReadingNumbers::shortestForm()
 // Files and the recovery journal keep figures as this text: it must give the same bits back.
 void TestReadingNumbers::shortestFormReadsBack()
 {
-    if (!useLocale("it_IT.UTF-8"))
+    const LocaleScope scope("it_IT.UTF-8");
+    if (!scope.ok())
         QSKIP("locale not generated on this machine");
     const double values[] = {0.1,        2.0999999999999996, 1.0 / 3, -1e-5,
                              123456.789, 1e15 + 1,           5e-324,  0.30000000000000004};
