@@ -203,7 +203,10 @@ QString PuntoInVirgola(QStringView text)
 }
 
 // Figures of the load test readings. These never go through the C library or QLocale():
-// QString::toDouble and QString::number always use the C locale.
+// QString::toDouble and QString::number always use the C locale. The block names what it uses
+// itself, so that it stands whatever the rest of the file includes.
+#include <QLocale> // QLocale::FloatingPointShortest only
+#include <cmath>
 
 std::optional<double> readDecimal(QStringView text)
 {
