@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -260,13 +259,6 @@ void syncFolder(const QString &file)
     }
 }
 
-std::unique_ptr<QLockFile> lockFor(const QString &path)
-{
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0); // held for hours: only a dead owner makes it stale
-    return lock;
-}
-
 QString notBegun()
 {
     return QStringLiteral("Il file di recupero delle letture non è aperto.");
@@ -295,9 +287,8 @@ Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
                                                    .arg(QCoreApplication::applicationPid())
                                                    .arg(m_started.toMSecsSinceEpoch()));
     m_file.setFileName(path);
-    m_lock = lockFor(path);
-    if (!m_lock->tryLock(0)) {
-        m_lock.reset();
+    m_lock = JournalLock::take(path);
+    if (!m_lock.held()) {
         const Esito failed = writeFailed();
         m_file.setFileName(QString());
         return failed;
@@ -307,8 +298,9 @@ Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
     m_rewriteNeeded = false;
     const Esito written = rewrite();
     if (!written.ok()) {
+        QFile::remove(path);
         m_file.setFileName(QString());
-        m_lock.reset();
+        m_lock.removeAndRelease();
     }
     return written;
 }
@@ -406,26 +398,33 @@ Esito LoadTestJournal::remove()
         return Esito::rifiuto(
             QStringLiteral("Il file di recupero delle letture «%1» non si può eliminare.")
                 .arg(QDir::toNativeSeparators(path)));
+    m_lock.removeAndRelease();
     syncFolder(path);
     m_file.setFileName(QString());
-    m_lock.reset();
     return Esito::fatto();
 }
 
 void LoadTestJournal::close()
 {
     m_file.close();
-    m_lock.reset();
+    m_lock.release();
 }
 
 QStringList LoadTestJournal::leftovers(const QString &folder)
 {
     QStringList out;
-    const QFileInfoList files = QDir(folder).entryInfoList({kPattern}, QDir::Files, QDir::Time);
-    for (const QFileInfo &file : files) {
-        const std::unique_ptr<QLockFile> lock = lockFor(file.filePath());
-        if (lock->tryLock(0))
+    const QDir dir(folder);
+    for (const QFileInfo &file : dir.entryInfoList({kPattern}, QDir::Files, QDir::Time)) {
+        if (JournalLock::take(file.filePath()).held())
             out << file.filePath();
+    }
+    // A program killed while it began its file may leave a lock with no file.
+    for (const QFileInfo &lockFile :
+         dir.entryInfoList({JournalLock::lockPath(kPattern)}, QDir::Files | QDir::Hidden)) {
+        const QString journal = lockFile.filePath().chopped(JournalLock::lockPath({}).size());
+        JournalLock lock = JournalLock::take(journal);
+        if (lock.held() && !QFile::exists(journal))
+            lock.removeAndRelease();
     }
     return out;
 }
@@ -474,8 +473,8 @@ LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
 
 Esito LoadTestJournal::discard(const QString &path)
 {
-    const std::unique_ptr<QLockFile> lock = lockFor(path);
-    if (!lock->tryLock(0))
+    JournalLock lock = JournalLock::take(path);
+    if (!lock.held())
         return Esito::rifiuto(
             QStringLiteral("Il file di recupero delle letture «%1» è in uso da un altro "
                            "programma.")
@@ -484,6 +483,7 @@ Esito LoadTestJournal::discard(const QString &path)
         return Esito::rifiuto(
             QStringLiteral("Il file di recupero delle letture «%1» non si può eliminare.")
                 .arg(QDir::toNativeSeparators(path)));
+    lock.removeAndRelease();
     syncFolder(path);
     return Esito::fatto();
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "Esito.h"
+#include "JournalLock.h"
 #include "LoadTest.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-class QLockFile;
 
 // The recovery file of the readings: every change the user confirms is appended to it and on
 // disk (flushed and synced) before the call returns, so that after a crash, a SIGKILL or a
@@ -83,7 +80,7 @@ private:
     Esito writeFailed() const;
 
     QFile m_file;
-    std::unique_ptr<QLockFile> m_lock;
+    JournalLock m_lock;
     LoadTest m_test;
     QString m_description;
     QDateTime m_started;

@@ -395,6 +395,7 @@ void TestLoadTestJournal::killedWriterLosesNoConfirmedRow()
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);
     qsizetype confirmed = 0; // rows 0 .. confirmed - 1 were confirmed by some writer
+    bool begun = false;
     for (int round = 0; round < 50; ++round) {
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(),
@@ -424,8 +425,10 @@ void TestLoadTestJournal::killedWriterLosesNoConfirmedRow()
             confirmed = std::max(confirmed, qsizetype(lines[i].toLongLong() + 1));
 
         // Every file left holds every confirmed row, whole: at most one more, unconfirmed.
+        // Once a writer has begun its file, some file is always there.
         const QStringList left = LoadTestJournal::leftovers(dir.path());
-        QVERIFY(!left.isEmpty());
+        begun = begun || !left.isEmpty();
+        QVERIFY(!left.isEmpty() || !begun);
         for (const QString &path : left) {
             const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
             QCOMPARE(recovered.problem, QString());
@@ -461,6 +464,13 @@ void TestLoadTestJournal::killedWriterLosesNoConfirmedRow()
     }
     qInfo("%lld rows confirmed in 50 rounds", qlonglong(confirmed));
     QVERIFY(confirmed > 0);
+    // Nothing else piles up in the folder: no lock without its file, no half-written copy.
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QVERIFY2(
+            name.endsWith(QLatin1String(".journal")) ||
+                (name.endsWith(QLatin1String(".journal.lock")) && names.contains(name.chopped(5))),
+            qPrintable(name));
 }
 
 int main(int argc, char *argv[])
