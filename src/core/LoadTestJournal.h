@@ -52,7 +52,8 @@ public:
     const LoadTest &test() const { return m_test; }
 
     // One call per confirmed change, each checked as the LoadTest checks it; a refused change
-    // writes nothing. A message comes back when the disk refuses the write too.
+    // writes nothing. A message comes back too when the disk refuses the write: test() holds
+    // the change all the same, and the next call writes the file whole again.
     Esito recordRow(qsizetype index, const ReadingRow &row); // the row at index, replaced
     Esito recordInsertedRow(qsizetype index, const ReadingRow &row);
     Esito recordRemovedRow(qsizetype index);
