@@ -261,3 +261,90 @@ QString PuntoInVirgola(QStringView text)
 {
     return replaced(text, QLatin1Char('.'), QLatin1Char(','));
 }
+
+// Figures of the load test readings. These never go through the C library or QLocale():
+// QString::toDouble and QString::number always use the C locale. The block names what it uses
+// itself, so that it stands whatever the rest of the file includes.
+#include <QLocale> // QLocale::FloatingPointShortest only
+#include <cmath>
+
+std::optional<double> readDecimal(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    QString plain;
+    plain.reserve(trimmed.size());
+    bool digits = false;
+    bool separator = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits = true;
+            plain.append(c);
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !separator) {
+            separator = true;
+            plain.append(QLatin1Char('.'));
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0) {
+            plain.append(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString fixedDecimalComma(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    decimals = decimals < 0 ? 0 : decimals;
+    // Rounded half away from zero on the shortest decimal form of the value, as the user
+    // rounds the figure he reads: 1,005 gives 1,01 although its binary value is just below.
+    const QString shortest = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? shortest : shortest.left(point);
+    const QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
+    const bool up = fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5');
+    QString digits = whole + fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        while (i >= 0 && digits[i] == QLatin1Char('9'))
+            digits[i--] = QLatin1Char('0');
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
+    }
+    bool zero = true;
+    for (const QChar c : digits)
+        zero = zero && c == QLatin1Char('0');
+    QString out = std::signbit(value) && !zero ? QStringLiteral("-") : QString();
+    out += digits.left(digits.size() - decimals);
+    if (decimals > 0)
+        out += QLatin1Char(',') + digits.right(decimals);
+    return out;
+}
+
+QString shortestDecimalComma(double value, int minDecimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    QString s = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0 && minDecimals > 0) {
+        point = s.size();
+        s.append(QLatin1Char('.'));
+    }
+    if (point >= 0) {
+        const qsizetype decimals = s.size() - point - 1;
+        if (decimals < minDecimals)
+            s.append(QString(minDecimals - decimals, QLatin1Char('0')));
+        s[point] = QLatin1Char(',');
+    }
+    return s;
+}

@@ -37,3 +37,21 @@ std::optional<double> readRegional(QStringView text);
 // Every "," becomes "." (and the reverse); the length never changes.
 QString VirgolaInPunto(QStringView text);
 QString PuntoInVirgola(QStringView text);
+
+// Decimal reading of a figure typed in a table or read from a file: blanks around it, an
+// optional sign, digits with at most one decimal separator, comma or point. No exponent, no
+// thousands separator, nothing else. Empty when the text is not such a number (an empty text
+// included). The same under every regional setting.
+std::optional<double> readDecimal(QStringView text);
+
+// Fixed form with the Italian decimal comma and exactly `decimals` decimals ("2,10"), rounded
+// half away from zero on the value's shortest decimal form (1,005 gives "1,01"); a value that
+// rounds to zero has no sign. The same under every regional setting; empty for a value that is
+// not finite.
+QString fixedDecimalComma(double value, int decimals);
+
+// The shortest text with the decimal comma that reads back (readDecimal) to the same value,
+// never with an exponent, with at least `minDecimals` decimals ("0,00", "1,04",
+// "83,33333333333333"). The same under every regional setting; empty for a value that is not
+// finite.
+QString shortestDecimalComma(double value, int minDecimals = 0);

@@ -1,0 +1,175 @@
+// The readings of a long load test, 200 rows x 12 gauges: the checks recomputed after one typed
+// reading (the reading set, the analysis, the texts of the checks), against the floor of the
+// bare arithmetic of the net deflections over plain arrays; and one confirmed row written to
+// the recovery journal, against a bare write and fsync of the same line. Google Benchmark
+// runs each figure; medians of the repetitions are printed as rows
+// "figure<TAB>median<TAB>floor<TAB>unit".
+#include "core/LoadTestAnalysis.h"
+#include "core/LoadTestJournal.h"
+#include "core/LoadTestReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 200;
+constexpr int kGauges = 12;
+
+// 4 midspan gauges, 6 at the supports, 2 elsewhere; steps of 4 rows (a reading and three
+// hold readings): a first cycle to 500 kg/m² in 10 steps, the unloading, a second cycle.
+LoadTest longTest()
+{
+    LoadTest test;
+    for (int g = 0; g < kGauges; ++g) {
+        Gauge gauge;
+        gauge.name = g < 4    ? QStringLiteral("F%1").arg(g + 1)
+                     : g < 10 ? QStringLiteral("A%1").arg(g - 3)
+                              : QStringLiteral("T%1").arg(g - 9);
+        gauge.position = g < 4    ? GaugePosition::Midspan
+                         : g < 10 ? GaugePosition::Support
+                                  : GaugePosition::Other;
+        test.insertGauge(g, gauge);
+    }
+    const int loads[] = {0,   50,  100, 150, 200, 250, 300, 350, 400, 450, 500, 400, 300,
+                         200, 100, 0,   100, 200, 300, 400, 500, 400, 300, 200, 100, 0};
+    for (int i = 0; i < kRows; ++i) {
+        const int step = i / 4;
+        ReadingRow row = test.blankRow();
+        row.step = step;
+        row.load = loads[step % 26];
+        row.phase = step % 26 <= 10 || (step % 26 > 15 && step % 26 <= 20) ? Phase::Loading
+                                                                           : Phase::Unloading;
+        row.time = QStringLiteral("%1:%2")
+                       .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                       .arg(i % 60, 2, 10, QLatin1Char('0'));
+        row.temperature = 14 + i * 0.01;
+        for (int g = 0; g < kGauges; ++g) {
+            const double creep = 0.002 * (i % 4);
+            const double f = row.load * (g < 4 ? 0.0042 : 0.0003) + creep + 0.01 * g;
+            row.readings[g] = std::round(f * 100) / 100;
+        }
+        test.insertRow(i, row);
+    }
+    return test;
+}
+
+// The least arithmetic the checks need: the net deflection of every row.
+double bareDeflections(const std::array<std::array<double, kGauges>, kRows> &r)
+{
+    double sum = 0;
+    for (int i = 0; i < kRows; ++i) {
+        double settlement = 0;
+        for (int g = 4; g < 10; ++g)
+            settlement += r[i][g] - r[0][g];
+        sum += r[i][0] - r[0][0] - settlement / 6;
+    }
+    return sum;
+}
+
+void checksAfterOneReading(benchmark::State &state)
+{
+    LoadTest test = longTest();
+    int flip = 0;
+    for (auto _ : state) {
+        // A typed correction of a hold reading in the middle of the first cycle.
+        test.setReading(kRows / 4 + 1, 0, (++flip % 2) ? 2.11 : 2.12);
+        const LoadTestAnalysis analysis(test, 4.06);
+        const QStringList lines = verificaLines(analysis);
+        benchmark::DoNotOptimize(lines.size());
+        benchmark::DoNotOptimize(analysis.loadingSeries().size());
+    }
+}
+
+void bareChecks(benchmark::State &state)
+{
+    std::array<std::array<double, kGauges>, kRows> readings{};
+    const LoadTest test = longTest();
+    for (int i = 0; i < kRows; ++i)
+        for (int g = 0; g < kGauges; ++g)
+            readings[i][g] = test.rows()[i].readings[g].value_or(0);
+    int flip = 0;
+    for (auto _ : state) {
+        readings[kRows / 4 + 1][0] = (++flip % 2) ? 2.11 : 2.12;
+        benchmark::DoNotOptimize(bareDeflections(readings));
+    }
+}
+
+void journalRow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    LoadTest test = longTest();
+    LoadTestJournal journal;
+    journal.begin(dir.path(), test);
+    qsizetype row = 0;
+    for (auto _ : state) {
+        ReadingRow changed = test.rows()[row];
+        changed.readings[3] = changed.readings[3].value_or(0) + 0.01;
+        if (!journal.recordRow(row, changed).ok())
+            state.SkipWithError("journal refused the row");
+        row = (row + 1) % kRows;
+    }
+}
+
+void bareFsync(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bare")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // A row of 12 readings as the journal writes it is about this long.
+    const QByteArray line(130, 'x');
+    for (auto _ : state) {
+        if (::write(fd, line.constData(), size_t(line.size())) != line.size() || ::fsync(fd) != 0)
+            state.SkipWithError("write failed");
+    }
+    ::close(fd);
+}
+
+// Keeps the medians and prints nothing else: stdout carries only the table rows.
+class MedianReporter : public benchmark::BenchmarkReporter
+{
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+BENCHMARK(checksAfterOneReading)->Unit(benchmark::kMillisecond)->Repetitions(25);
+BENCHMARK(bareChecks)->Unit(benchmark::kMillisecond)->Repetitions(25);
+BENCHMARK(journalRow)->Unit(benchmark::kMillisecond)->Repetitions(15);
+BENCHMARK(bareFsync)->Unit(benchmark::kMillisecond)->Repetitions(15);
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("readings: checks after one reading, 200 x 12\t%.4f\t%.4f\tms\n",
+                reporter.medians["checksAfterOneReading"], reporter.medians["bareChecks"]);
+    std::printf("readings: one row into the recovery journal\t%.4f\t%.4f\tms\n",
+                reporter.medians["journalRow"], reporter.medians["bareFsync"]);
+    benchmark::Shutdown();
+    return 0;
+}

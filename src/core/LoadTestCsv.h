@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Esito.h"
+#include "LoadTest.h"
+#include "Parsed.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The gauges and readings of a load test as a CSV file, as Italian spreadsheets and loggers
+// write it: fields separated by ";" and never quoted, the decimal comma (a point is read too),
+// UTF-8 with or without a byte order mark, lines beginning with "#" and empty lines ignored,
+// LF or CRLF line ends:
+//
+//   comparatori;F1;A1;A2
+//   posizioni;mezzeria;appoggio;appoggio
+//   risoluzioni;0,01;0,01;0,01
+//   gradino;fase;carico;ora;temperatura;F1;A1;A2
+//   0;carico;0;08:00;14,5;0,00;0,00;0,00
+//
+// The three gauge lines may come in any order before the header, and each may be missing: the
+// names are those of the header; a position or resolution not given is taken from the test's
+// gauge of the same name, a resolution otherwise from the default. The reference gauge, the
+// limits, the tolerance and the calculated deflection are not in the file: an import keeps the
+// test's own. A file is read whole or not at all: the first bad line gives a message naming its
+// line and column.
+class LoadTestCsv
+{
+public:
+    static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+
+    struct Contents
+    {
+        QList<Gauge> gauges;
+        QList<ReadingRow> rows;
+    };
+
+    // The contents of a file's bytes; `known`: the gauges the test has now.
+    static Parsed<Contents> read(const QByteArray &bytes, const QList<Gauge> &known = {});
+    // The file of the test's gauges and readings: LF line ends, no byte order mark, readings
+    // with at least as many decimals as their gauge's resolution.
+    static QByteArray write(const LoadTest &test);
+
+    // The file's gauges and rows replace the test's; its settings stay. Nothing changes when
+    // the file cannot be read or holds a bad line.
+    static Esito importFile(const QString &path, LoadTest &test);
+    // Written whole or not at all (the old file stays when writing fails).
+    static Esito exportFile(const QString &path, const LoadTest &test);
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// Load tests written as the collaudatore reads them: gauges as "F1:mezzeria A1:appoggio" and
+// rows as "step;phase;load;reading;reading;..." (decimal comma, empty: not read). Built through
+// the model's own field readers, so a typo in a table fails loudly.
+
+#include "core/LoadTest.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace loadtest {
+
+inline LoadTest make(const QString &gauges, const QStringList &rows)
+{
+    LoadTest test;
+    for (const QString &item : gauges.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        Gauge gauge;
+        gauge.name = parts.value(0);
+        gauge.position = Gauge::parsePosition(parts.value(1)).value;
+        if (parts.size() > 2)
+            gauge.resolution = Gauge::parseResolution(parts.value(2)).value;
+        const Esito added = test.insertGauge(test.gauges().size(), gauge);
+        if (!added.ok())
+            qFatal("gauge %s: %s", qPrintable(item), qPrintable(added.errore));
+    }
+    for (const QString &line : rows) {
+        const QStringList f = line.split(QLatin1Char(';'));
+        if (f.size() != 3 + test.gauges().size())
+            qFatal("row %s: wrong number of fields", qPrintable(line));
+        ReadingRow row;
+        row.step = ReadingRow::parseStep(f[0]).value;
+        row.phase = ReadingRow::parsePhase(f[1]).value;
+        row.load = ReadingRow::parseLoad(f[2]).value;
+        for (qsizetype g = 3; g < f.size(); ++g) {
+            const auto reading = ReadingRow::parseReading(f[g]);
+            if (!reading.ok())
+                qFatal("row %s: %s", qPrintable(line), qPrintable(reading.errore));
+            row.readings << reading.value;
+        }
+        const Esito added = test.insertRow(test.rows().size(), row);
+        if (!added.ok())
+            qFatal("row %s: %s", qPrintable(line), qPrintable(added.errore));
+    }
+    return test;
+}
+
+// The worked example of the readings: F1 at midspan, A1 and A2 at the supports.
+inline LoadTest workedExample()
+{
+    return make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"),
+                {QStringLiteral("0;carico;0;0,00;0,00;0,00"),
+                 QStringLiteral("1;carico;200;1,04;0,02;0,02"),
+                 QStringLiteral("2;carico;400;2,12;0,04;0,04"),
+                 QStringLiteral("2;carico;400;2,15;0,04;0,06"),
+                 QStringLiteral("3;scarico;200;1,35;0,03;0,03"),
+                 QStringLiteral("4;scarico;0;0,25;0,01;0,01")});
+}
+
+} // namespace loadtest

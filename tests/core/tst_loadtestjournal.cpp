@@ -1,0 +1,485 @@
+// The recovery file of the readings. A program killed while it records rows keeps every row it
+// had confirmed: the test starts this same executable as a writer ("--scrittore FOLDER"),
+// which restores what an earlier writer left, as the program does at start, then adds rows
+// through the journal and prints each row's index once its call has returned. The test kills
+// it with SIGKILL at random moments and reads what is left. The other tests read files cut
+// short, damaged or of another kind.
+#include "LoadTestFixture.h"
+#include "LocaleScope.h"
+#include "core/LoadTestJournal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kDescription = QStringLiteral("Rossi Mario, via Roma 1 - Bologna");
+
+LoadTest writersTest()
+{
+    LoadTest test = loadtest::make(
+        QStringLiteral("F1:mezzeria F2:mezzeria:0,001 A1:appoggio A2:appoggio T1:altro:0,1"), {});
+    LoadTestSettings settings;
+    settings.referenceGauge = QStringLiteral("F2");
+    settings.calculatedDeflection = 4.06;
+    if (!test.setSettings(settings).ok())
+        qFatal("settings");
+    return test;
+}
+
+// Row k as the writer confirms it; each row tells its own index. Every fifth row is first
+// written with a provisional reading, then corrected.
+ReadingRow writersRow(qsizetype k, bool provisional = false)
+{
+    ReadingRow row;
+    row.step = int(k % 40);
+    row.phase = k % 40 < 20 ? Phase::Loading : Phase::Unloading;
+    row.load = double(k % 40 < 20 ? k % 40 : 40 - k % 40) * 51;
+    row.time = k % 3 == 0 ? QString()
+                          : QStringLiteral("%1:%2")
+                                .arg(8 + k / 60 % 16, 2, 10, QLatin1Char('0'))
+                                .arg(k % 60, 2, 10, QLatin1Char('0'));
+    row.temperature = k % 4 == 0 ? std::nullopt : std::optional<double>(14.5 + k * 0.1);
+    for (int g = 0; g < 5; ++g)
+        row.readings << (k % 7 == g ? std::nullopt : std::optional<double>(k * 0.01 + g / 3.0));
+    if (provisional)
+        row.readings[0] = -1;
+    return row;
+}
+
+double writersLimit(qsizetype k)
+{
+    return 0.1 + double(k % 7) / 100;
+}
+
+int runWriter(const QString &folder)
+{
+    LoadTest test = writersTest();
+    const QStringList left = LoadTestJournal::leftovers(folder);
+    if (!left.isEmpty())
+        test = LoadTestJournal::read(left.first()).test;
+    LoadTestJournal journal;
+    journal.setCompactionSize(6000); // rewritten whole often, and killed while it is
+    Esito esito = journal.begin(folder, test, kDescription);
+    for (const QString &old : left)
+        if (esito.ok())
+            esito = LoadTestJournal::discard(old);
+    // The last row may have been cut off between its changes: they are made again, as the
+    // user would confirm the row again.
+    const qsizetype last = journal.test().rows().size() - 1;
+    if (esito.ok() && last >= 0 && last % 5 == 0)
+        esito = journal.recordRow(last, writersRow(last));
+    if (esito.ok() && last >= 0 && last % 10 == 0) {
+        LoadTestSettings settings = journal.test().settings();
+        settings.residualLimit = writersLimit(last);
+        esito = journal.recordSettings(settings);
+    }
+    for (;;) {
+        if (!esito.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(esito.errore));
+            return 2;
+        }
+        const qsizetype k = journal.test().rows().size();
+        esito = journal.recordInsertedRow(k, writersRow(k, k % 5 == 0));
+        if (esito.ok() && k % 5 == 0)
+            esito = journal.recordRow(k, writersRow(k));
+        if (esito.ok() && k % 10 == 0) {
+            LoadTestSettings settings = journal.test().settings();
+            settings.residualLimit = writersLimit(k);
+            esito = journal.recordSettings(settings);
+        }
+        if (esito.ok() && k % 25 == 0)
+            esito = journal.recordTest(journal.test());
+        if (esito.ok()) {
+            std::printf("%lld\n", qlonglong(k));
+            std::fflush(stdout);
+        }
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestLoadTestJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void readBackAfterEveryKindOfChange();
+    void lineCutShortAtTheEnd();
+    void damagedLine();
+    void notAJournal_data();
+    void notAJournal();
+    void refusedChangeWritesNothing();
+    void rewrittenWholeWhenLong();
+    void leftoversAreTheFilesNoProgramHolds();
+    void removedOnceStored();
+    void folderThatCannotBeMade();
+    void killedWriterLosesNoConfirmedRow();
+
+private:
+    std::unique_ptr<LocaleScope> m_italian;
+};
+
+void TestLoadTestJournal::initTestCase()
+{
+    m_italian = std::make_unique<LocaleScope>("it_IT.UTF-8");
+    if (!m_italian->ok())
+        qWarning("it_IT.UTF-8 not generated: the tests run under %s",
+                 std::setlocale(LC_ALL, nullptr));
+}
+
+void TestLoadTestJournal::cleanupTestCase()
+{
+    m_italian.reset();
+}
+
+void TestLoadTestJournal::readBackAfterEveryKindOfChange()
+{
+    QTemporaryDir dir;
+    LoadTest window = loadtest::workedExample();
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), window, kDescription).ok());
+
+    ReadingRow row = window.rows()[1];
+    row.time = QStringLiteral("09:15");
+    row.temperature = -2.5;
+    row.readings[2] = std::nullopt;
+    QVERIFY(window.setRow(1, row).ok());
+    QVERIFY(journal.recordRow(1, row).ok());
+    ReadingRow added = window.blankRow();
+    added.step = 5;
+    added.phase = Phase::Unloading;
+    added.readings[0] = 1.0 / 3;
+    QVERIFY(window.insertRow(6, added).ok());
+    QVERIFY(journal.recordInsertedRow(6, added).ok());
+    QVERIFY(window.insertRow(0, added).ok());
+    QVERIFY(journal.recordInsertedRow(0, added).ok());
+    QVERIFY(window.removeRow(0).ok());
+    QVERIFY(journal.recordRemovedRow(0).ok());
+    LoadTestSettings settings;
+    settings.referenceGauge = QStringLiteral("F1");
+    settings.linearityLimit = 0.2;
+    settings.settlingTolerance = 0.0;
+    QVERIFY(window.setSettings(settings).ok());
+    QVERIFY(journal.recordSettings(settings).ok());
+    Gauge gauge;
+    gauge.name = QStringLiteral("Tab\\\t");
+    gauge.position = GaugePosition::Other;
+    QVERIFY(!window.insertGauge(1, gauge).ok()); // a tab is no part of a name
+    gauge.name = QStringLiteral("T\\1 è");
+    QVERIFY(window.insertGauge(1, gauge).ok());
+    QVERIFY(window.setReading(3, 1, 12.25).ok());
+    QVERIFY(journal.recordTest(window).ok());
+    QCOMPARE(journal.test(), window);
+
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QCOMPARE(recovered.problem, QString());
+    QCOMPARE(recovered.droppedLines, 0);
+    QCOMPARE(recovered.test, window);
+    QCOMPARE(recovered.description, kDescription);
+    QVERIFY(recovered.started.isValid());
+    QVERIFY(qAbs(recovered.started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    QVERIFY(recovered.lastChange >= recovered.started.addSecs(-1));
+}
+
+// Every cut inside the last line leaves the readings as they were before it.
+void TestLoadTestJournal::lineCutShortAtTheEnd()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    const LoadTest before = journal.test();
+    const QString path = journal.filePath();
+    const qsizetype whole = fileBytes(path).size();
+    ReadingRow row = before.rows()[5];
+    row.readings[0] = 0.27;
+    QVERIFY(journal.recordRow(5, row).ok());
+    const LoadTest after = journal.test();
+    journal.close();
+    const QByteArray bytes = fileBytes(path);
+
+    for (qsizetype cut = whole; cut <= bytes.size(); ++cut) {
+        writeBytes(path, bytes.left(cut));
+        const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+        QCOMPARE(recovered.problem, QString());
+        const bool lineWhole = cut == bytes.size();
+        QCOMPARE(recovered.droppedLines, cut == whole || lineWhole ? 0 : 1);
+        QVERIFY2(recovered.test == (lineWhole ? after : before), qPrintable(QString::number(cut)));
+    }
+    // Zeros a power cut may leave after the last line.
+    writeBytes(path, bytes + QByteArray(512, '\0'));
+    QCOMPARE(LoadTestJournal::read(path).test, after);
+    QCOMPARE(LoadTestJournal::read(path).droppedLines, 1);
+}
+
+void TestLoadTestJournal::damagedLine()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    const LoadTest first = journal.test();
+    ReadingRow row = first.rows()[1];
+    row.readings[0] = 1.05;
+    QVERIFY(journal.recordRow(1, row).ok());
+    QVERIFY(journal.recordRemovedRow(5).ok());
+    QVERIFY(journal.recordRemovedRow(4).ok());
+    journal.close();
+    QByteArray bytes = fileBytes(journal.filePath());
+    const qsizetype third = bytes.indexOf("\nR\t") + 3; // the index of the row, line 3
+    bytes[third] = bytes[third] == '1' ? '2' : '1';
+    writeBytes(journal.filePath(), bytes);
+
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
+                                               "alla riga 3: le letture sono quelle fino alla "
+                                               "riga precedente."));
+    QCOMPARE(recovered.test, first);
+    QCOMPARE(recovered.droppedLines, 3);
+}
+
+void TestLoadTestJournal::notAJournal_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a CSV file") << QByteArray("gradino;fase;carico;ora;temperatura;F1\n");
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\0\0\n\0\0",
+                                          13);
+}
+
+void TestLoadTestJournal::notAJournal()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letture-1-1.journal"));
+    writeBytes(path, bytes);
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+    QCOMPARE(recovered.problem,
+             QStringLiteral("Il file «%1» non è un file di recupero delle letture.").arg(path));
+    QVERIFY(recovered.test.isEmpty());
+    QCOMPARE(LoadTestJournal::read(dir.filePath(QStringLiteral("manca"))).problem,
+             QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.")
+                 .arg(dir.filePath(QStringLiteral("manca"))));
+}
+
+void TestLoadTestJournal::refusedChangeWritesNothing()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(!journal.recordRemovedRow(0).ok());
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    const QByteArray before = fileBytes(journal.filePath());
+    const QString notInStep = QStringLiteral(
+        "La modifica non corrisponde alle letture del file di recupero: non è registrata.");
+    QCOMPARE(journal.recordRemovedRow(6).errore, notInStep);
+    QCOMPARE(journal.recordRow(0, ReadingRow()).errore, notInStep); // no readings
+    ReadingRow negative = journal.test().rows()[0];
+    negative.load = -5;
+    QCOMPARE(journal.recordInsertedRow(0, negative).errore, notInStep);
+    LoadTestSettings settings;
+    settings.residualLimit = 2;
+    QVERIFY(!journal.recordSettings(settings).ok());
+    QCOMPARE(fileBytes(journal.filePath()), before);
+    QCOMPARE(journal.test(), loadtest::workedExample());
+}
+
+void TestLoadTestJournal::rewrittenWholeWhenLong()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    journal.setCompactionSize(4000);
+    LoadTest window = writersTest();
+    QVERIFY(journal.begin(dir.path(), window).ok());
+    for (qsizetype k = 0; k < 300; ++k) {
+        QVERIFY(window.insertRow(k, writersRow(k)).ok());
+        QVERIFY(journal.recordInsertedRow(k, writersRow(k)).ok());
+    }
+    // A whole copy of 300 rows is about 23 kB: the file holds one and a few lines after it.
+    QVERIFY2(QFileInfo(journal.filePath()).size() < 4 * 24000,
+             qPrintable(QString::number(QFileInfo(journal.filePath()).size())));
+    QCOMPARE(LoadTestJournal::read(journal.filePath()).test, window);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // and the lock
+}
+
+void TestLoadTestJournal::leftoversAreTheFilesNoProgramHolds()
+{
+    QTemporaryDir dir;
+    LoadTestJournal running;
+    QVERIFY(running.begin(dir.path(), loadtest::workedExample()).ok());
+    QVERIFY(LoadTestJournal::leftovers(dir.path()).isEmpty());
+    QCOMPARE(LoadTestJournal::discard(running.filePath()).errore,
+             QStringLiteral("Il file di recupero delle letture «%1» è in uso da un altro "
+                            "programma.")
+                 .arg(running.filePath()));
+
+    QString older;
+    {
+        LoadTestJournal closed;
+        QVERIFY(closed.begin(dir.path(), writersTest()).ok());
+        older = closed.filePath();
+    }
+    running.close();
+    {
+        QFile file(older); // an hour older than the running program's file
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(LoadTestJournal::leftovers(dir.path()), QStringList({running.filePath(), older}));
+    QCOMPARE(LoadTestJournal::read(older).test, writersTest());
+
+    QVERIFY(LoadTestJournal::discard(older).ok());
+    QVERIFY(LoadTestJournal::discard(running.filePath()).ok());
+    QVERIFY(LoadTestJournal::leftovers(dir.path()).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestLoadTestJournal::removedOnceStored()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    const QString path = journal.filePath();
+    QVERIFY(QFile::exists(path));
+    QVERIFY(journal.remove().ok());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!journal.isOpen());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!journal.recordRemovedRow(0).ok());
+}
+
+void TestLoadTestJournal::folderThatCannotBeMade()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file"));
+    writeBytes(file, "x");
+    LoadTestJournal journal;
+    const QString folder = file + QStringLiteral("/letture");
+    QCOMPARE(journal.begin(folder, loadtest::workedExample()).errore,
+             QStringLiteral("La cartella «%1» del file di recupero delle letture non si può "
+                            "creare.")
+                 .arg(folder));
+    QVERIFY(!journal.isOpen());
+}
+
+void TestLoadTestJournal::killedWriterLosesNoConfirmedRow()
+{
+    QTemporaryDir dir;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+    qsizetype confirmed = 0; // rows 0 .. confirmed - 1 were confirmed by some writer
+    bool begun = false;
+    for (int round = 0; round < 50; ++round) {
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--scrittore"), dir.path()});
+        QVERIFY(writer.waitForStarted());
+        // Kill it after a random number of confirmed rows, a random moment into the next
+        // change; now and then before it has confirmed anything.
+        const int rows = int(random.bounded(12));
+        QByteArray output;
+        while (output.count('\n') < rows) {
+            if (!writer.waitForReadyRead(10000))
+                QFAIL(qPrintable(QStringLiteral("writer stopped: ") +
+                                 QString::fromLocal8Bit(writer.readAllStandardError())));
+            output += writer.readAllStandardOutput();
+        }
+        QElapsedTimer spin;
+        spin.start();
+        const qint64 delayNs = random.bounded(3000) * 1000;
+        while (spin.nsecsElapsed() < delayNs) {
+        }
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        output += writer.readAllStandardOutput();
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        const QList<QByteArray> lines = output.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            confirmed = std::max(confirmed, qsizetype(lines[i].toLongLong() + 1));
+
+        // Every file left holds every confirmed row, whole: at most one more, unconfirmed.
+        // Once a writer has begun its file, some file is always there.
+        const QStringList left = LoadTestJournal::leftovers(dir.path());
+        begun = begun || !left.isEmpty();
+        QVERIFY(!left.isEmpty() || !begun);
+        for (const QString &path : left) {
+            const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+            QCOMPARE(recovered.problem, QString());
+            QCOMPARE(recovered.description, kDescription);
+            QCOMPARE(recovered.test.gauges(), writersTest().gauges());
+            const qsizetype n = recovered.test.rows().size();
+            QVERIFY2(n == confirmed || n == confirmed + 1,
+                     qPrintable(QStringLiteral("round %1: %2 rows, %3 confirmed")
+                                    .arg(round)
+                                    .arg(n)
+                                    .arg(confirmed)));
+            for (qsizetype k = 0; k < n; ++k) {
+                const ReadingRow &row = recovered.test.rows()[k];
+                QVERIFY2(row == writersRow(k) || (k == confirmed && row == writersRow(k, true)),
+                         qPrintable(QStringLiteral("round %1: row %2 differs").arg(round).arg(k)));
+            }
+            const LoadTestSettings &settings = recovered.test.settings();
+            QCOMPARE(settings.referenceGauge, QStringLiteral("F2"));
+            QCOMPARE(settings.calculatedDeflection, std::optional<double>(4.06));
+            const qsizetype lastTenth = (n - 1) / 10 * 10;
+            const bool maybeUnrecorded = n - 1 == lastTenth && n > confirmed;
+            const double expected =
+                n == 0 ? LoadTestSettings::defaultResidualLimit : writersLimit(lastTenth);
+            const double before = lastTenth == 0 ? LoadTestSettings::defaultResidualLimit
+                                                 : writersLimit(lastTenth - 10);
+            QVERIFY(settings.residualLimit == expected ||
+                    (maybeUnrecorded && settings.residualLimit == before));
+        }
+        if (QTest::currentTestFailed()) {
+            qWarning("round %d, seed %u", round, seed);
+            return;
+        }
+    }
+    qInfo("%lld rows confirmed in 50 rounds", qlonglong(confirmed));
+    QVERIFY(confirmed > 0);
+    // Nothing else piles up in the folder: no lock without its file, no half-written copy.
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QVERIFY2(
+            name.endsWith(QLatin1String(".journal")) ||
+                (name.endsWith(QLatin1String(".journal.lock")) && names.contains(name.chopped(5))),
+            qPrintable(name));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--scrittore") == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]));
+    TestLoadTestJournal test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_loadtestjournal.moc"
