@@ -33,9 +33,16 @@ void StatoLavoro::setMarcatore(const QString &testo)
     emit marcatoreCambiato(testo);
 }
 
+void StatoLavoro::setLetture(const LoadTest &letture)
+{
+    m_letture = letture;
+    emit lettureCambiate();
+}
+
 void AzzeraLavoro(StatoLavoro &stato)
 {
     azzeraCampi(stato.lavoro());
+    stato.setLetture(LoadTest());
     stato.setMarcatore(QStringLiteral("NUOVO"));
     stato.azzeraFatti();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Lavoro.h"
+#include "LoadTest.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
 
-// The state of the program's one job: the record, the four done flags, the current-job marker,
-// the input mode and the archive file last chosen. One per program, created in main and passed
+// The state of the program's one job: the record, the readings of its load test, the four done
+// flags, the current-job marker, the input mode and the archive file last chosen. One per program, created in main and passed
 // by reference. The main window only mirrors it.
 class StatoLavoro : public QObject
 {
@@ -26,6 +27,12 @@ public:
 
     Lavoro &lavoro() { return m_lavoro; }
     const Lavoro &lavoro() const { return m_lavoro; }
+
+    // The readings of the job's load test; empty for a job without readings. They go with the
+    // job: AZZERA clears them, SALVA stores them with the record, Leggi brings them back.
+    const LoadTest &letture() const { return m_letture; }
+    // Replaces the readings and tells who shows them.
+    void setLetture(const LoadTest &letture);
 
     bool fatto(int gruppo) const;
     // Done flags are only ever set one by one; clearing them is the reset's work.
@@ -45,14 +52,17 @@ public:
 signals:
     void fattoCambiato(int gruppo, bool valore);
     void marcatoreCambiato(const QString &testo);
+    void lettureCambiate();
 
 private:
     Lavoro m_lavoro;
+    LoadTest m_letture;
     std::array<bool, 4> m_fatti{};
     QString m_marcatore;
     int m_modoInput = 0;
     QString m_archivioScelto;
 };
 
-// The reset: blanks and zeros in the job, marker "NUOVO", the four done flags cleared.
+// The reset: blanks and zeros in the job, no readings, marker "NUOVO", the four done flags
+// cleared.
 void AzzeraLavoro(StatoLavoro &stato);
