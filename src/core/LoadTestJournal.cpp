@@ -283,11 +283,18 @@ Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
                            "creare.")
                 .arg(folder));
     m_started = QDateTime::currentDateTimeUtc();
-    const QString path = QDir(folder).filePath(QStringLiteral("letture-%1-%2.journal")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(m_started.toMSecsSinceEpoch()));
+    // Two journals begun by one program in the same millisecond get names of their own.
+    QString path;
+    for (int n = 0; n < 1000 && !m_lock.held(); ++n) {
+        path = QDir(folder).filePath(QStringLiteral("letture-%1-%2%3.journal")
+                                         .arg(QCoreApplication::applicationPid())
+                                         .arg(m_started.toMSecsSinceEpoch())
+                                         .arg(n == 0 ? QString() : QStringLiteral("-%1").arg(n)));
+        if (QFile::exists(path) || QFile::exists(JournalLock::lockPath(path)))
+            continue;
+        m_lock = JournalLock::take(path);
+    }
     m_file.setFileName(path);
-    m_lock = JournalLock::take(path);
     if (!m_lock.held()) {
         const Esito failed = writeFailed();
         m_file.setFileName(QString());

@@ -15,12 +15,14 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,7 @@ private slots:
     void refusedChangeWritesNothing();
     void rewrittenWholeWhenLong();
     void leftoversAreTheFilesNoProgramHolds();
+    void journalsBegunTogetherHaveFilesOfTheirOwn();
     void removedOnceStored();
     void folderThatCannotBeMade();
     void killedWriterLosesNoConfirmedRow();
@@ -325,6 +328,20 @@ void TestLoadTestJournal::rewrittenWholeWhenLong()
              qPrintable(QString::number(QFileInfo(journal.filePath()).size())));
     QCOMPARE(LoadTestJournal::read(journal.filePath()).test, window);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // and the lock
+}
+
+// Journals begun one after the other by the same program, many in the same millisecond.
+void TestLoadTestJournal::journalsBegunTogetherHaveFilesOfTheirOwn()
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<LoadTestJournal>> journals;
+    QSet<QString> paths;
+    for (int i = 0; i < 20; ++i) {
+        journals.push_back(std::make_unique<LoadTestJournal>());
+        QVERIFY(journals.back()->begin(dir.path(), loadtest::workedExample()).ok());
+        paths.insert(journals.back()->filePath());
+    }
+    QCOMPARE(paths.size(), 20);
 }
 
 void TestLoadTestJournal::leftoversAreTheFilesNoProgramHolds()
