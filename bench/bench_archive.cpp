@@ -9,7 +9,7 @@
 //   - the same for an archive without the counter index, as older archives are;
 //   - saving: "SALVA" on the main window and "&Aggiorna" in the archive window together, against
 //     one durable insert through bare SQLite;
-//   - the first saving on an older archive, on a copy of it (made once per size).
+//   - the first saving on an older archive, each round on a fresh copy of it.
 // Each process is this executable started again with "--figli"; medians over the rounds.
 //   bench_archive [--cartella DIR] [--giri N] [--dimensioni 1,1000,...]
 //     DIR keeps the archives between runs (made when missing).
@@ -272,11 +272,10 @@ int childOpen(const QString &file, qint64 records)
         afterPaint = std::make_unique<AfterPaint>(window, [&] {
             opened = clock.nsecsElapsed() / 1e6;
             print("memory", (statusKb("VmHWM:") - beforeKb) / 1024.0);
+            // The binding again, from empty boxes: the file opened, the first record shown.
             RecordBinding *binding = window->binding();
-            print("data", milliseconds([&] {
-                      binding->discard();
-                      binding->open();
-                  }));
+            binding->discard();
+            print("data", milliseconds([&] { binding->open(); }));
             print("last", milliseconds([&] { binding->moveLast(); }));
             if (window->recordCaption() != QStringLiteral("Record: %1").arg(records))
                 std::fprintf(stderr, "caption at the last: %s\n",
@@ -342,23 +341,22 @@ using Readings = std::map<QString, std::vector<double>>;
 
 // The children's environment, with a runtime folder of their own when the session has none
 // (so Qt does not warn about it in every process).
-QProcessEnvironment childEnvironment()
+QProcessEnvironment childEnvironment(const QString &runtime)
 {
-    static QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
     return env;
 }
 
-bool runChild(const QStringList &args, Readings &readings)
+bool runChild(const QProcessEnvironment &env, const QStringList &args, Readings &readings)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setProcessEnvironment(childEnvironment());
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--figli")} + args);
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
@@ -408,6 +406,8 @@ int runParent(const QStringList &args)
         }
     }
     QTemporaryDir temporary;
+    QTemporaryDir runtime;
+    const QProcessEnvironment env = childEnvironment(runtime.path());
     if (folder.isEmpty())
         folder = temporary.path();
     QDir().mkpath(folder);
@@ -430,15 +430,15 @@ int runParent(const QStringList &args)
         Readings open, openOlder, save, firstSaveOlder;
         for (int round = 0; round < rounds; ++round) {
             const QString count = QString::number(records);
-            if (!runChild({QStringLiteral("apri"), indexed, count}, open) ||
-                !runChild({QStringLiteral("apri"), older, count}, openOlder))
+            if (!runChild(env, {QStringLiteral("apri"), indexed, count}, open) ||
+                !runChild(env, {QStringLiteral("apri"), older, count}, openOlder))
                 return 1;
-            if (!copyFile(indexed, saving) || !runChild({QStringLiteral("salva"), saving}, save))
+            if (!copyFile(indexed, saving) ||
+                !runChild(env, {QStringLiteral("salva"), saving}, save) ||
+                !copyFile(older, saving) ||
+                !runChild(env, {QStringLiteral("salva"), saving}, firstSaveOlder))
                 return 1;
         }
-        if (!copyFile(older, saving) ||
-            !runChild({QStringLiteral("salva"), saving}, firstSaveOlder))
-            return 1;
         QFile::remove(saving);
 
         const QString a = QStringLiteral("archive %1: ").arg(n);

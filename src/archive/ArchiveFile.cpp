@@ -247,25 +247,23 @@ ArchiveProblem ArchiveFile::open()
 
 ArchiveProblem ArchiveFile::checkTable()
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name = :table COLLATE NOCASE")))
-        return problemFrom(query.lastError());
-    query.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
-    if (!query.exec())
-        return problemFrom(query.lastError());
-    if (!query.next())
-        return problem(ArchiveProblem::NoTable);
-
+    // One statement: the table's columns, none when there is no such table.
     QSqlQuery columns(m_db);
-    if (!columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table)")))
+    columns.setForwardOnly(true);
+    if (!columns.prepare(QStringLiteral("SELECT c.name FROM sqlite_master AS t, "
+                                        "pragma_table_info(t.name) AS c WHERE t.type = 'table' "
+                                        "AND t.name = ? COLLATE NOCASE")))
         return problemFrom(columns.lastError());
-    columns.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
+    columns.addBindValue(ArchiveColumns::tableName());
     if (!columns.exec())
         return problemFrom(columns.lastError());
     QSet<QString> present;
     while (columns.next())
         present.insert(columns.value(0).toString().toLower());
+    if (columns.lastError().type() != QSqlError::NoError)
+        return problemFrom(columns.lastError());
+    if (present.isEmpty())
+        return problem(ArchiveProblem::NoTable);
     for (const ArchiveColumn &c : ArchiveColumns::all())
         if (!present.contains(c.name.toLower()))
             return problem(ArchiveProblem::MissingColumn, c.name);
