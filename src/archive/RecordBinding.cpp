@@ -6,18 +6,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kLineEditMaximum = 32767; // QLineEdit's own default limit
-
-} // namespace
 
 RecordBinding::RecordBinding(Dialogs *dialogs, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs)
@@ -29,11 +20,10 @@ RecordBinding::RecordBinding(Dialogs *dialogs, QWidget *parent)
 RecordBinding::~RecordBinding()
 {
     // Last resort when the window goes without being unloaded: the record on show is still
-    // written, quietly, since nobody is left to tell.
-    const bool boxesAlive =
-        std::all_of(m_bound.cbegin(), m_bound.cend(), [](const Bound &b) { return b.box; });
-    if (isOpen() && boxesAlive) {
+    // written, quietly, since nobody is left to tell or to ask.
+    if (isOpen() && m_boxes.alive()) {
         const QSignalBlocker blocker(this);
+        m_dialogs = nullptr;
         writeCurrent(false);
     }
     discard();
@@ -86,19 +76,14 @@ void RecordBinding::setCaption(const QString &caption)
 
 void RecordBinding::bindBox(QLineEdit *box, const ArchiveColumn &column)
 {
-    const bool counter = column.form == ArchiveColumn::Form::Counter;
-    if (column.limit > 0)
-        box->setMaxLength(column.limit);
-    if (counter)
-        box->setReadOnly(true); // the database alone numbers the records
     m_table.reset();
-    m_bound.append({box, column.name, column.limit, counter, QString(), QString()});
+    m_boxes.bind(box, column);
 }
 
 void RecordBinding::bindBox(QPlainTextEdit *box, const ArchiveColumn &column)
 {
     m_table.reset();
-    m_bound.append({box, column.name, 0, false, QString(), QString()});
+    m_boxes.bind(box, column);
 }
 
 bool RecordBinding::isOpen() const
@@ -148,81 +133,19 @@ int RecordBinding::recordCount()
     return n ? int(*n) : -1;
 }
 
-QString RecordBinding::boxText(const Bound &bound) const
-{
-    if (auto *line = qobject_cast<QLineEdit *>(bound.box.data()))
-        return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data()))
-        return plain->toPlainText();
-    return QString();
-}
-
-void RecordBinding::setBoxText(Bound &bound, const QString &text)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(bound.box.data())) {
-        // The limit holds for typing; a longer text written by another program is shown
-        // whole and can be shortened but not lengthened.
-        const int base = bound.limit > 0 ? bound.limit : kLineEditMaximum;
-        line->setMaxLength(std::max(base, int(text.size())));
-        // A box that already shows the text, untouched, is only put back at its beginning:
-        // laying the same text out again is most of the cost of a move.
-        if (line->text() != text || line->isModified() || line->isUndoAvailable() ||
-            line->isRedoAvailable())
-            line->setText(text);
-        line->setCursorPosition(0);
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data())) {
-        const QTextDocument *document = plain->document();
-        if (plain->toPlainText() != text || document->isModified() || document->isUndoAvailable() ||
-            document->isRedoAvailable())
-            plain->setPlainText(text);
-        else
-            plain->moveCursor(QTextCursor::Start);
-    }
-    bound.shown = boxText(bound);
-}
-
-void RecordBinding::clearBoxes()
-{
-    for (Bound &bound : m_bound)
-        setBoxText(bound, QString());
-}
-
-QList<QString> RecordBinding::loadedTexts() const
-{
-    QList<QString> texts;
-    texts.reserve(m_bound.size());
-    for (const Bound &bound : m_bound)
-        texts << bound.loaded;
-    return texts;
-}
-
-void RecordBinding::showTexts(const QList<QString> &texts)
-{
-    for (int i = 0; i < m_bound.size() && i < texts.size(); ++i) {
-        setBoxText(m_bound[i], texts.at(i));
-        m_bound[i].loaded = texts.at(i);
-    }
-}
-
 bool RecordBinding::isEdited() const
 {
     if (m_pending)
         return true;
     if (!m_current)
         return false;
-    return std::any_of(m_bound.cbegin(), m_bound.cend(), [this](const Bound &b) {
-        return !b.counter && b.box && boxText(b) != b.shown;
-    });
+    return m_boxes.isEdited();
 }
 
 RecordTable &RecordBinding::table()
 {
-    if (!m_table) {
-        QStringList columns;
-        for (const Bound &bound : m_bound)
-            columns << bound.column;
-        m_table = std::make_unique<RecordTable>(*m_file, columns);
-    }
+    if (!m_table)
+        m_table = std::make_unique<RecordTable>(*m_file, m_boxes.columns());
     return *m_table;
 }
 
@@ -247,10 +170,11 @@ bool RecordBinding::othersWrote()
 {
     // What another program wrote moves the records: the count is read again, and the
     // position of the next record shown is counted instead of stepped.
-    if (!m_file->changedByOthers())
-        return false;
-    m_count.reset();
-    return true;
+    if (m_file->changedByOthers()) {
+        m_count.reset();
+        m_positionStale = true;
+    }
+    return m_positionStale;
 }
 
 std::optional<qint64> RecordBinding::records()
@@ -306,9 +230,10 @@ bool RecordBinding::show(const std::optional<Row> &row, qint64 position, bool ex
         return false;
     if (!exact && failed(table().countBefore(row->key, position)))
         return false;
-    showTexts(row->texts);
+    m_boxes.show(row->texts);
     m_current = row->key;
     m_position = position;
+    m_positionStale = false;
     m_gap.reset();
     m_pending.reset();
     emit repositioned();
@@ -321,9 +246,7 @@ void RecordBinding::showNone()
     m_position = -1;
     m_gap.reset();
     m_pending.reset();
-    clearBoxes();
-    for (Bound &bound : m_bound)
-        bound.loaded.clear();
+    m_boxes.clear();
     emit repositioned();
 }
 
@@ -343,14 +266,11 @@ void RecordBinding::discard()
     m_file.reset();
     m_current.reset();
     m_position = -1;
+    m_positionStale = false;
     m_gap.reset();
     m_pending.reset();
     m_count.reset();
-    for (Bound &bound : m_bound) {
-        if (bound.box)
-            setBoxText(bound, QString());
-        bound.loaded.clear();
-    }
+    m_boxes.clear();
 }
 
 bool RecordBinding::leave(Action action)
@@ -377,10 +297,7 @@ bool RecordBinding::writeCurrent(bool moving)
 
 bool RecordBinding::insertNew()
 {
-    RecordTable::Values values;
-    for (const Bound &bound : m_bound)
-        if (!bound.counter)
-            values.append({bound.column, boxText(bound)});
+    const RecordTable::Values values = m_boxes.values();
     const Pending pending = *m_pending;
     qint64 rowid = pending.counter;
     const ArchiveProblem problem = pending.placeholder
@@ -393,43 +310,36 @@ bool RecordBinding::insertNew()
     m_pending.reset();
     m_current = RecordTable::Key{QVariant(pending.counter), rowid};
     m_position = pending.position;
-    if (othersWrote())
-        table().countBefore(*m_current, m_position);
+    if (othersWrote() && table().countBefore(*m_current, m_position).ok())
+        m_positionStale = false;
     m_gap.reset();
     m_lastWritten = pending.counter;
-    for (Bound &bound : m_bound)
-        bound.loaded = bound.shown = boxText(bound);
+    m_boxes.written();
     return true;
 }
 
 bool RecordBinding::updateExisting(bool moving)
 {
-    RecordTable::Values changes;
-    for (const Bound &bound : m_bound) {
-        if (bound.counter || !bound.box)
-            continue;
-        const QString text = boxText(bound);
-        if (text != bound.shown) // columns the user did not touch are left as the file has them
-            changes.append({bound.column, text});
-    }
+    const RecordTable::Values changes = m_boxes.changes();
     const qint64 counter = m_current->counter.toLongLong();
     RecordTable::Written written = RecordTable::Written::Yes;
     QList<QString> now;
     ArchiveProblem problem =
-        table().update(m_current->counter, loadedTexts(), changes, false, written, now);
+        table().update(m_current->counter, m_boxes.loaded(), changes, false, written, now);
     if (written == RecordTable::Written::Changed) {
         // Another program wrote the record after it was shown: never overwritten unasked.
         Resolution resolution = Resolution::Undecided;
         emit changedElsewhere(counter, &resolution);
         if (resolution == Resolution::Reload) {
-            showTexts(now);
+            m_boxes.show(now);
             return !moving; // a move stops on the record as it now is
         }
         if (resolution == Resolution::Undecided) {
             raiseError(m_file->problem(ArchiveProblem::Changed, QString::number(counter)));
             return false;
         }
-        problem = table().update(m_current->counter, now, changes, true, written, now);
+        const QList<QString> seen = now;
+        problem = table().update(m_current->counter, seen, changes, true, written, now);
     }
     if (written == RecordTable::Written::Gone) {
         // Another program removed the record: the window is not held on a record that can
@@ -439,23 +349,13 @@ bool RecordBinding::updateExisting(bool moving)
         m_gapPosition = m_position;
         m_current.reset();
         m_count.reset();
-        clearBoxes();
+        m_boxes.clear();
         return false;
     }
     if (failed(problem))
         return false;
     m_lastWritten = counter;
-    // The columns nobody touched here show what the file holds now.
-    for (int i = 0; i < m_bound.size(); ++i) {
-        Bound &bound = m_bound[i];
-        const QString text = boxText(bound);
-        if (text != bound.shown)
-            bound.loaded = bound.shown = text;
-        else if (i < now.size() && now.at(i) != bound.loaded) {
-            setBoxText(bound, now.at(i));
-            bound.loaded = now.at(i);
-        }
-    }
+    m_boxes.written(now);
     return true;
 }
 
@@ -470,7 +370,7 @@ void RecordBinding::dropPending()
     m_gap =
         pending.placeholder.value_or(RecordTable::Key{QVariant(pending.counter), pending.counter});
     m_gapPosition = pending.position;
-    clearBoxes();
+    m_boxes.clear();
 }
 
 bool RecordBinding::moveFirst()
@@ -602,16 +502,10 @@ bool RecordBinding::addNew()
         return false;
     }
     m_pending = Pending{counter, placeholder, *n - (placeholder ? 1 : 0)};
+    m_positionStale = false;
     m_current.reset();
     m_gap.reset();
-    clearBoxes();
-    for (Bound &bound : m_bound) {
-        bound.loaded.clear();
-        if (bound.counter) {
-            setBoxText(bound, QString::number(counter));
-            bound.loaded = bound.shown;
-        }
-    }
+    m_boxes.showCounter(counter);
     emit repositioned();
     return true;
 }
@@ -641,9 +535,7 @@ bool RecordBinding::remove()
     m_gap = m_current;
     m_gapPosition = m_position;
     m_current.reset();
-    clearBoxes();
-    for (Bound &bound : m_bound)
-        bound.loaded.clear();
+    m_boxes.clear();
     return true;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ArchiveFile.h"
+#include "BoundBoxes.h"
 #include "RecordTable.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -120,15 +120,6 @@ signals:
     void changedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
 
 private:
-    struct Bound
-    {
-        QPointer<QWidget> box;
-        QString column;
-        int limit = 0;
-        bool counter = false;
-        QString shown;  // the text as it was put into the box
-        QString loaded; // the text the file held when it was read or written
-    };
     // A new record not yet written: its counter, reserved, and the empty row that holds it in
     // a table whose counters have no place of their own.
     struct Pending
@@ -153,11 +144,6 @@ private:
     bool insertNew();
     bool updateExisting(bool moving);
     void dropPending();
-    QList<QString> loadedTexts() const;
-    void showTexts(const QList<QString> &texts);
-    void clearBoxes();
-    QString boxText(const Bound &bound) const;
-    void setBoxText(Bound &bound, const QString &text);
     RecordTable &table();
     ArchiveSession *session();
 
@@ -168,9 +154,10 @@ private:
     std::unique_ptr<ArchiveSession> m_ownSession;
     std::unique_ptr<ArchiveFile> m_file;
     std::unique_ptr<RecordTable> m_table;
-    QList<Bound> m_bound;
+    BoundBoxes m_boxes;
     std::optional<RecordTable::Key> m_current; // the record on show, in the file
     qint64 m_position = -1;
+    bool m_positionStale = false;          // another program wrote since the position was counted
     std::optional<RecordTable::Key> m_gap; // where the record removed last stood
     qint64 m_gapPosition = -1;
     std::optional<Pending> m_pending;
