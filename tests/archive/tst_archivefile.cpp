@@ -325,8 +325,7 @@ void TestArchiveFile::durabilitySettings()
             q.next());
     QCOMPARE(q.value(0).toInt(), 0);
     // The records are counted in a small index, not by a pass over every record.
-    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM Provasta")) &&
-            q.next());
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM Provasta")) && q.next());
     QVERIFY2(q.value(3).toString().contains(QStringLiteral("COVERING INDEX")),
              qPrintable(q.value(3).toString()));
 }
