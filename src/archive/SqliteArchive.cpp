@@ -26,6 +26,12 @@ bool setFlag(sqlite3 *db, int option, int value)
     return sqlite3_db_config(db, option, value, &now) == SQLITE_OK && now == value;
 }
 
+// The permission bits count even for a user the system would let write anyway (root).
+bool nobodyWrites(const QFileInfo &info)
+{
+    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
 // Header bytes 18 and 19 are 2 in a file kept in WAL mode.
 bool keptInWal(const QString &path)
 {
@@ -50,8 +56,7 @@ QString SqliteArchive::uri(const QString &path, bool readOnly)
     // A reader of a WAL file makes its -wal and -shm files and cannot remove them. A file that
     // nobody may write and that has no WAL file cannot change while it is read: it is read
     // without them.
-    const bool nobodyWrites = !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
-    if (readOnly && nobodyWrites && !QFileInfo::exists(absolute + QStringLiteral("-wal")) &&
+    if (readOnly && nobodyWrites(info) && !QFileInfo::exists(absolute + QStringLiteral("-wal")) &&
         keptInWal(absolute))
         options += QStringLiteral("&immutable=1");
     return QStringLiteral("file://") + QString::fromLatin1(encoded) + options;
