@@ -63,13 +63,14 @@ void BoundBoxes::setText(Bound &bound, const QString &text)
         if (line->text() != text || line->isModified() || line->isUndoAvailable() ||
             line->isRedoAvailable())
             line->setText(text);
-        line->setCursorPosition(0);
+        if (line->cursorPosition() != 0)
+            line->setCursorPosition(0);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data())) {
         const QTextDocument *document = plain->document();
         if (plain->toPlainText() != text || document->isModified() || document->isUndoAvailable() ||
             document->isRedoAvailable())
             plain->setPlainText(text);
-        else
+        else if (plain->textCursor().position() != 0)
             plain->moveCursor(QTextCursor::Start);
     }
     bound.shown = textOf(bound);
