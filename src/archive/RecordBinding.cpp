@@ -332,6 +332,7 @@ bool RecordBinding::updateExisting(bool moving)
         emit changedElsewhere(counter, &resolution);
         if (resolution == Resolution::Reload) {
             m_boxes.show(now);
+            emit repositioned();
             return !moving; // a move stops on the record as it now is
         }
         if (resolution == Resolution::Undecided) {
