@@ -247,6 +247,26 @@ ArchiveProblem ArchiveFile::open()
 
 ArchiveProblem ArchiveFile::checkTable()
 {
+    // Quick when all is well: a statement naming the table and every column prepares only on
+    // an archive (a view of that name cannot be read on a connection whose views are off).
+    if (!m_notice.ok() || !namesEveryColumn())
+        return explainTable();
+    return {};
+}
+
+bool ArchiveFile::namesEveryColumn()
+{
+    QStringList columns;
+    for (const ArchiveColumn &c : ArchiveColumns::all())
+        columns << quoted(c.name);
+    QSqlQuery query(m_db);
+    return query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
+            .arg(columns.join(QStringLiteral(", ")), quoted(ArchiveColumns::tableName())));
+}
+
+ArchiveProblem ArchiveFile::explainTable()
+{
     // One statement: the table's columns, none when there is no such table.
     QSqlQuery columns(m_db);
     columns.setForwardOnly(true);

@@ -117,6 +117,8 @@ public:
 
 private:
     ArchiveProblem checkTable();
+    bool namesEveryColumn();
+    ArchiveProblem explainTable();
     ArchiveProblem applySettings();
     ArchiveProblem transaction(const std::function<QSqlError(QSqlDatabase &)> &work);
     ArchiveProblem checkBeforeFirstWrite();

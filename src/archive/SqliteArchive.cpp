@@ -75,8 +75,11 @@ bool SqliteArchive::harden(const QSqlDatabase &db)
     sqlite3 *handle = handleOf(db);
     if (!handle)
         return false;
+    // A name in double quotes that names no column is an error, never a text.
     return setFlag(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) &&
            setFlag(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0) &&
+           setFlag(handle, SQLITE_DBCONFIG_DQS_DML, 0) &&
+           setFlag(handle, SQLITE_DBCONFIG_DQS_DDL, 0) &&
            setFlag(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) &&
            setFlag(handle, SQLITE_DBCONFIG_DEFENSIVE, 1);
 }

@@ -21,7 +21,8 @@ public:
 
     // On the driver's own handle: triggers and views stored in the file never run, functions
     // named by the file's schema run only when harmless, the schema cannot be written as
-    // data. False when the handle cannot be reached or refuses.
+    // data, a quoted name that names no column is an error. False when the handle cannot be
+    // reached or refuses.
     static bool harden(const QSqlDatabase &db);
     // A full sync at every commit. The journal mode stays the one the file has (a WAL file
     // stays WAL, equally durable with a full sync).
