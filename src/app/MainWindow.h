@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
 
 #include <QPointer>
@@ -63,6 +64,7 @@ private:
     StatoLavoro &m_stato;
     Dialogs &m_dialogs;
     QPointer<ArchiveWindow> m_archive;
+    ArchiveSession m_archiveSession;
     HelpLauncher *m_help = nullptr;
     ProgramEnd *m_programEnd = nullptr;
     bool m_ending = false;

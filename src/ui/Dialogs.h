@@ -38,5 +38,16 @@ public:
         Q_UNUSED(suggestedName);
         return std::nullopt;
     }
+    // A question with two buttons, the first the default (Enter and Esc choose it); true when
+    // the user chose the first. Without a box of its own, the default is chosen.
+    virtual bool question(QWidget *parent, const QString &text, const QString &first,
+                          const QString &second)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return true;
+    }
     virtual void setPointer(Pointer pointer) = 0;
 };

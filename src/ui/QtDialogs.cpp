@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -66,6 +67,19 @@ void QtDialogs::message(QWidget *parent, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
     box.exec();
+}
+
+bool QtDialogs::question(QWidget *parent, const QString &text, const QString &first,
+                         const QString &second)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton *chosenFirst = box.addButton(first, QMessageBox::AcceptRole);
+    box.addButton(second, QMessageBox::DestructiveRole);
+    box.setDefaultButton(chosenFirst);
+    box.setEscapeButton(chosenFirst);
+    box.exec();
+    return box.clickedButton() == chosenFirst;
 }
 
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
