@@ -1,6 +1,7 @@
 #include "RecordBinding.h"
 
 #include "ArchiveColumns.h"
+#include "ReadingsTables.h"
 #include "RecordTable.h"
 #include "ui/Dialogs.h"
 
@@ -258,6 +259,7 @@ void RecordBinding::discard()
     m_deletedAt = -1;
     m_isNew = false;
     m_newCounter = -1;
+    m_newReadings = LoadTest();
     for (Bound &bound : m_bound)
         if (bound.box)
             setBoxText(bound, QString());
@@ -273,6 +275,7 @@ bool RecordBinding::leave(Action action)
         return writeCurrent();
     if (m_isNew) {
         m_isNew = false;
+        m_newReadings = LoadTest();
         m_deletedAt = int(m_counters.size());
     }
     return true;
@@ -293,12 +296,18 @@ bool RecordBinding::insertNew()
     for (const Bound &bound : m_bound)
         if (!bound.counter)
             values.append({bound.column, boxText(bound)});
-    const ArchiveProblem problem = table().insert(m_newCounter, values);
+    const QString file = m_databaseName;
+    const LoadTest readings = m_newReadings;
+    const ArchiveProblem problem =
+        table().insert(m_newCounter, values, [&](QSqlDatabase &db, qint64 counter) {
+            return ReadingsTables(db, file).replace(counter, readings);
+        });
     if (!problem.ok()) {
         raiseError(problem);
         return false;
     }
     const qint64 counter = m_newCounter;
+    m_newReadings = LoadTest();
     const auto at = std::lower_bound(m_counters.begin(), m_counters.end(), counter);
     m_index = int(at - m_counters.begin());
     m_counters.insert(at, counter);
@@ -307,6 +316,8 @@ bool RecordBinding::insertNew()
     m_lastWritten = counter;
     for (Bound &bound : m_bound)
         bound.shown = boxText(bound);
+    if (!readings.isEmpty())
+        emit readingsStored(counter);
     return true;
 }
 
@@ -456,6 +467,7 @@ bool RecordBinding::addNew()
         return false;
     m_isNew = true;
     m_newCounter = counter;
+    m_newReadings = LoadTest();
     m_index = -1;
     m_deletedAt = -1;
     clearBoxes();
@@ -464,6 +476,12 @@ bool RecordBinding::addNew()
             setBoxText(bound, QString::number(counter));
     emit repositioned();
     return true;
+}
+
+void RecordBinding::setNewRecordReadings(const LoadTest &readings)
+{
+    if (m_isNew)
+        m_newReadings = readings;
 }
 
 bool RecordBinding::update()
@@ -483,6 +501,7 @@ bool RecordBinding::remove()
         // Never written: dropping it is all there is to do.
         m_isNew = false;
         m_newCounter = -1;
+        m_newReadings = LoadTest();
         m_deletedAt = int(m_counters.size());
         clearBoxes();
         return true;

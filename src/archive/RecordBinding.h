@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveFile.h"
+#include "core/LoadTest.h"
 
 #include <QList>
 #include <QPointer>
@@ -85,6 +86,10 @@ public:
     bool moveToCounter(qint64 counter);
     // A new, empty record becomes current with its counter already reserved in the file.
     bool addNew();
+    // The readings of the load test that the pending new record is written with, in the same
+    // transaction (SALVA sets them after addNew). A new record starts without readings.
+    void setNewRecordReadings(const LoadTest &readings);
+    const LoadTest &newRecordReadings() const { return m_newReadings; }
     // Writes the boxes into the current record (adds a new one to the file), without the
     // validate event.
     bool update();
@@ -100,6 +105,8 @@ signals:
     void repositioned();
     // The record on show is about to be left; a handler may clear *save to drop its edits.
     void validating(RecordBinding::Action action, bool *save);
+    // A new record has reached the file together with the readings of its load test.
+    void readingsStored(qint64 counter);
 
 private:
     struct Bound
@@ -137,6 +144,7 @@ private:
     int m_deletedAt = -1;
     bool m_isNew = false;
     qint64 m_newCounter = -1;
+    LoadTest m_newReadings;
     qint64 m_lastReserved = -1;
     qint64 m_lastWritten = -1;
     ArchiveProblem m_lastProblem;

@@ -1,6 +1,7 @@
 #include "RecordTable.h"
 
 #include "ArchiveColumns.h"
+#include "ReadingsTables.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,7 +118,8 @@ ArchiveProblem RecordTable::readRow(qint64 counter, QList<QString> &texts, bool 
     return ArchiveProblem();
 }
 
-ArchiveProblem RecordTable::insert(qint64 counter, const Values &values)
+ArchiveProblem RecordTable::insert(qint64 counter, const Values &values,
+                                   const AlsoInside &alsoInside)
 {
     QStringList columns{ArchiveFile::quoted(counterColumn())};
     QStringList marks{QStringLiteral("?")};
@@ -135,7 +137,9 @@ ArchiveProblem RecordTable::insert(qint64 counter, const Values &values)
         query.addBindValue(counter);
         for (const auto &[column, text] : values)
             query.addBindValue(ArchiveFile::storedValue(text));
-        return query.exec() ? QSqlError() : query.lastError();
+        if (!query.exec())
+            return query.lastError();
+        return alsoInside ? alsoInside(db, counter) : QSqlError();
     });
 }
 
@@ -173,7 +177,9 @@ ArchiveProblem RecordTable::remove(qint64 counter)
                                .arg(table(), ArchiveFile::quoted(counterColumn()))))
             return query.lastError();
         query.addBindValue(counter);
-        return query.exec() ? QSqlError() : query.lastError();
+        if (!query.exec())
+            return query.lastError();
+        return ReadingsTables(db, m_file.path()).remove(counter);
     });
 }
 

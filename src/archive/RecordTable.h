@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -29,9 +30,13 @@ public:
     // The texts of the row with that counter (an empty text where the column holds no value);
     // found is false when there is no such row.
     ArchiveProblem readRow(qint64 counter, QList<QString> &texts, bool &found);
-    ArchiveProblem insert(qint64 counter, const Values &values);
+    // More work on the new record's counter inside the insert's transaction (its readings):
+    // when it fails, the record is not added either.
+    using AlsoInside = std::function<QSqlError(QSqlDatabase &, qint64 counter)>;
+    ArchiveProblem insert(qint64 counter, const Values &values, const AlsoInside &alsoInside = {});
     // gone is true when no row has that counter any longer.
     ArchiveProblem update(qint64 counter, const Values &changes, bool &gone);
+    // The record's readings go with it, in the same transaction.
     ArchiveProblem remove(qint64 counter);
     // The next counter, above every one used, reserved: a counter once given is never given
     // again, as an AutoNumber is consumed when a record is added.

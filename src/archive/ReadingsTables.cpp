@@ -1,0 +1,658 @@
+#include "ReadingsTables.h"
+
+#include "ArchiveColumns.h"
+#include "ArchiveFile.h"
+#include "core/numeri.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The columns of the readings' tables. The counter is the one of the table Provasta.
+constexpr char kRiferimento[] = "riferimento";
+constexpr char kLimiteResiduo[] = "limite_residuo";
+constexpr char kLimiteLinearita[] = "limite_linearita";
+constexpr char kTolleranza[] = "tolleranza";
+constexpr char kFrecciaCalcolata[] = "freccia_calcolata";
+constexpr char kOrdine[] = "ordine";
+constexpr char kNome[] = "nome";
+constexpr char kPosizione[] = "posizione";
+constexpr char kRisoluzione[] = "risoluzione";
+constexpr char kRiga[] = "riga";
+constexpr char kGradino[] = "gradino";
+constexpr char kFase[] = "fase";
+constexpr char kCarico[] = "carico";
+constexpr char kOra[] = "ora";
+constexpr char kTemperatura[] = "temperatura";
+constexpr char kLettura[] = "lettura";
+
+enum TableIndex
+{
+    Settings = 0,
+    Gauges,
+    Rows,
+    Readings,
+};
+
+struct ColumnDef
+{
+    QString name;
+    const char *type;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns; // the counter first
+    QStringList key;
+};
+
+QString counterColumn()
+{
+    return ArchiveColumns::byBox(ArchiveColumns::counterBox)->name;
+}
+
+QString name(const char *column)
+{
+    return QString::fromLatin1(column);
+}
+
+QString q(const QString &identifier)
+{
+    return ArchiveFile::quoted(identifier);
+}
+
+const QList<TableDef> &tables()
+{
+    static const QList<TableDef> defs = [] {
+        const QString c = counterColumn();
+        const char *key = "INTEGER NOT NULL";
+        const char *text = "TEXT NOT NULL";
+        const char *optional = "TEXT";
+        QList<TableDef> list(4);
+        list[Settings] = {ReadingsTables::settingsTable(),
+                          {{c, key},
+                           {name(kRiferimento), optional},
+                           {name(kLimiteResiduo), text},
+                           {name(kLimiteLinearita), text},
+                           {name(kTolleranza), optional},
+                           {name(kFrecciaCalcolata), optional}},
+                          {c}};
+        list[Gauges] = {ReadingsTables::gaugesTable(),
+                        {{c, key},
+                         {name(kOrdine), key},
+                         {name(kNome), text},
+                         {name(kPosizione), text},
+                         {name(kRisoluzione), text}},
+                        {c, name(kOrdine)}};
+        list[Rows] = {ReadingsTables::rowsTable(),
+                      {{c, key},
+                       {name(kRiga), key},
+                       {name(kGradino), text},
+                       {name(kFase), text},
+                       {name(kCarico), text},
+                       {name(kOra), optional},
+                       {name(kTemperatura), optional}},
+                      {c, name(kRiga)}};
+        list[Readings] = {
+            ReadingsTables::readingsTable(),
+            {{c, key}, {name(kRiga), key}, {name(kOrdine), key}, {name(kLettura), text}},
+            {c, name(kRiga), name(kOrdine)}};
+        return list;
+    }();
+    return defs;
+}
+
+QString createStatement(const TableDef &table)
+{
+    QStringList parts;
+    for (const ColumnDef &column : table.columns)
+        parts << q(column.name) + u' ' + QString::fromLatin1(column.type);
+    QStringList key;
+    for (const QString &column : table.key)
+        key << q(column);
+    parts << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(q(table.name), parts.join(QStringLiteral(", ")));
+}
+
+QString insertStatement(const TableDef &table)
+{
+    QStringList columns;
+    QStringList marks;
+    for (const ColumnDef &column : table.columns) {
+        columns << q(column.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(q(table.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+// The columns after the counter, ordered by the key: the test's own order.
+QString selectStatement(const TableDef &table)
+{
+    QStringList columns;
+    for (qsizetype i = 1; i < table.columns.size(); ++i)
+        columns << q(table.columns[i].name);
+    QStringList order;
+    for (qsizetype i = 1; i < table.key.size(); ++i)
+        order << q(table.key[i]);
+    QString statement =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(columns.join(QStringLiteral(", ")), q(table.name), q(counterColumn()));
+    if (!order.isEmpty())
+        statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    return statement;
+}
+
+QSqlError failure(const QString &text)
+{
+    return QSqlError(QString(), text, QSqlError::StatementError);
+}
+
+// A number as the tables hold it: the point, no exponent, as short as reads back exactly.
+QString pointForm(double value)
+{
+    return VirgolaInPunto(shortestDecimalComma(value));
+}
+
+QVariant text(const QString &value)
+{
+    return value;
+}
+
+QVariant optionalText(const QString &value)
+{
+    return value.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value);
+}
+
+QVariant optionalNumber(const std::optional<double> &value)
+{
+    return value ? QVariant(pointForm(*value)) : QVariant(QMetaType::fromType<QString>());
+}
+
+QString valueText(const QSqlQuery &query, int index)
+{
+    const QVariant value = query.value(index);
+    return value.isNull() ? QString() : value.toString();
+}
+
+std::optional<qint64> wholeValue(const QSqlQuery &query, int index)
+{
+    bool ok = false;
+    const qint64 value = query.value(index).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString typeWords(const QString &type)
+{
+    if (type == QLatin1String("view"))
+        return QStringLiteral("è una vista, non una tabella");
+    if (type == QLatin1String("index"))
+        return QStringLiteral("è un indice, non una tabella");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("è un trigger, non una tabella");
+    return QStringLiteral("non è una tabella");
+}
+
+// The place of a row or gauge among places (sorted), -1 when there is none.
+qsizetype indexOf(const QList<qint64> &places, qint64 place)
+{
+    const auto at = std::lower_bound(places.cbegin(), places.cend(), place);
+    return at != places.cend() && *at == place ? at - places.cbegin() : -1;
+}
+
+} // namespace
+
+QStringList ReadingsTables::tableNames()
+{
+    QStringList names;
+    for (const TableDef &table : tables())
+        names << table.name;
+    return names;
+}
+
+ReadingsTables::ReadingsTables(QSqlDatabase db, const QString &path)
+    : m_db(std::move(db)), m_path(path)
+{
+}
+
+bool ReadingsTables::Inspection::any() const
+{
+    return std::any_of(present.cbegin(), present.cend(), [](bool p) { return p; });
+}
+
+ReadingsTables::Inspection ReadingsTables::inspect() const
+{
+    Inspection result;
+    QSqlQuery kind(m_db);
+    QSqlQuery columns(m_db);
+    if (!kind.prepare(
+            QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE")) ||
+        !columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"))) {
+        result.error =
+            kind.lastError().type() != QSqlError::NoError ? kind.lastError() : columns.lastError();
+        return result;
+    }
+    for (const TableDef &table : tables()) {
+        kind.bindValue(0, table.name);
+        if (!kind.exec()) {
+            result.error = kind.lastError();
+            return result;
+        }
+        const bool exists = kind.next();
+        const QString type = exists ? kind.value(0).toString() : QString();
+        kind.finish();
+        result.present << exists;
+        if (!exists || !result.malformed.isEmpty())
+            continue;
+        if (type != QLatin1String("table")) {
+            result.malformed = QStringLiteral("%1 %2").arg(table.name, typeWords(type));
+            continue;
+        }
+        columns.bindValue(0, table.name);
+        if (!columns.exec()) {
+            result.error = columns.lastError();
+            return result;
+        }
+        QSet<QString> found;
+        while (columns.next())
+            found.insert(columns.value(0).toString().toLower());
+        columns.finish();
+        for (const ColumnDef &column : table.columns) {
+            if (!found.contains(column.name.toLower())) {
+                result.malformed = QStringLiteral("nella tabella %1 manca la colonna %2")
+                                       .arg(table.name, column.name);
+                break;
+            }
+        }
+    }
+    if (!result.malformed.isEmpty())
+        result.malformed = QStringLiteral("le tabelle delle letture della prova di carico non sono "
+                                          "quelle di Provasta: ") +
+                           result.malformed;
+    return result;
+}
+
+Esito ReadingsTables::check() const
+{
+    const Inspection inspection = inspect();
+    if (inspection.error.type() != QSqlError::NoError)
+        return engineProblem(inspection.error);
+    if (!inspection.malformed.isEmpty())
+        return Esito::rifiuto(
+            QStringLiteral("Le letture della prova di carico nel file archivio \"%1\" non si "
+                           "possono usare: %2.")
+                .arg(m_path, inspection.malformed));
+    return Esito::fatto();
+}
+
+bool ReadingsTables::present() const
+{
+    return inspect().any();
+}
+
+QSqlError ReadingsTables::create()
+{
+    const Inspection inspection = inspect();
+    if (inspection.error.type() != QSqlError::NoError)
+        return inspection.error;
+    if (!inspection.malformed.isEmpty())
+        return failure(inspection.malformed);
+    QSqlQuery query(m_db);
+    for (qsizetype t = 0; t < tables().size(); ++t) {
+        if (inspection.present[t])
+            continue;
+        if (!query.exec(createStatement(tables()[t])))
+            return query.lastError();
+    }
+    return QSqlError();
+}
+
+QSqlError ReadingsTables::deleteRows(const Inspection &inspection, qint64 counter)
+{
+    QSqlQuery query(m_db);
+    for (qsizetype t = 0; t < tables().size(); ++t) {
+        if (!inspection.present[t])
+            continue;
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                               .arg(q(tables()[t].name), q(counterColumn()))))
+            return query.lastError();
+        query.bindValue(0, counter);
+        if (!query.exec())
+            return query.lastError();
+    }
+    return QSqlError();
+}
+
+QSqlError ReadingsTables::replace(qint64 counter, const LoadTest &test)
+{
+    const Inspection inspection = inspect();
+    if (inspection.error.type() != QSqlError::NoError)
+        return inspection.error;
+    if (test.isEmpty()) {
+        // A job without readings touches no readings' table that is not the program's own.
+        if (!inspection.malformed.isEmpty() || !inspection.any())
+            return QSqlError();
+        return deleteRows(inspection, counter);
+    }
+    if (!inspection.malformed.isEmpty())
+        return failure(inspection.malformed);
+    if (test.gauges().size() > maxGauges || test.rows().size() > maxRows)
+        return failure(QStringLiteral("l'archivio tiene al più %1 comparatori e %2 righe di "
+                                      "letture per lavoro")
+                           .arg(maxGauges)
+                           .arg(maxRows));
+    QSqlError error = create();
+    if (error.type() == QSqlError::NoError)
+        error = deleteRows(inspect(), counter);
+    if (error.type() == QSqlError::NoError)
+        error = insertSettings(counter, test.settings());
+    if (error.type() == QSqlError::NoError)
+        error = insertGauges(counter, test.gauges());
+    if (error.type() == QSqlError::NoError)
+        error = insertRows(counter, test.rows());
+    if (error.type() == QSqlError::NoError)
+        error = insertReadings(counter, test.rows());
+    return error;
+}
+
+QSqlError ReadingsTables::remove(qint64 counter)
+{
+    const Inspection inspection = inspect();
+    if (inspection.error.type() != QSqlError::NoError)
+        return inspection.error;
+    if (!inspection.any())
+        return QSqlError();
+    if (!inspection.malformed.isEmpty())
+        return failure(inspection.malformed);
+    return deleteRows(inspection, counter);
+}
+
+QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings &settings)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(insertStatement(tables()[Settings])))
+        return query.lastError();
+    query.bindValue(0, counter);
+    query.bindValue(1, optionalText(settings.referenceGauge));
+    query.bindValue(2, text(pointForm(settings.residualLimit)));
+    query.bindValue(3, text(pointForm(settings.linearityLimit)));
+    query.bindValue(4, optionalNumber(settings.settlingTolerance));
+    query.bindValue(5, optionalNumber(settings.calculatedDeflection));
+    return query.exec() ? QSqlError() : query.lastError();
+}
+
+QSqlError ReadingsTables::insertGauges(qint64 counter, const QList<Gauge> &gauges)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(insertStatement(tables()[Gauges])))
+        return query.lastError();
+    for (qsizetype g = 0; g < gauges.size(); ++g) {
+        query.bindValue(0, counter);
+        query.bindValue(1, qint64(g + 1));
+        query.bindValue(2, text(gauges[g].name));
+        query.bindValue(3, text(Gauge::positionText(gauges[g].position)));
+        query.bindValue(4, text(pointForm(gauges[g].resolution)));
+        if (!query.exec())
+            return query.lastError();
+    }
+    return QSqlError();
+}
+
+QSqlError ReadingsTables::insertRows(qint64 counter, const QList<ReadingRow> &rows)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(insertStatement(tables()[Rows])))
+        return query.lastError();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const ReadingRow &row = rows[r];
+        query.bindValue(0, counter);
+        query.bindValue(1, qint64(r + 1));
+        query.bindValue(2, text(plainForm(qint32(row.step))));
+        query.bindValue(3, text(ReadingRow::phaseText(row.phase)));
+        query.bindValue(4, text(pointForm(row.load)));
+        query.bindValue(5, optionalText(row.time));
+        query.bindValue(6, optionalNumber(row.temperature));
+        if (!query.exec())
+            return query.lastError();
+    }
+    return QSqlError();
+}
+
+QSqlError ReadingsTables::insertReadings(qint64 counter, const QList<ReadingRow> &rows)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(insertStatement(tables()[Readings])))
+        return query.lastError();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype g = 0; g < rows[r].readings.size(); ++g) {
+            const std::optional<double> &reading = rows[r].readings[g];
+            if (!reading)
+                continue; // not read: no row
+            query.bindValue(0, counter);
+            query.bindValue(1, qint64(r + 1));
+            query.bindValue(2, qint64(g + 1));
+            query.bindValue(3, text(pointForm(*reading)));
+            if (!query.exec())
+                return query.lastError();
+        }
+    }
+    return QSqlError();
+}
+
+Esito ReadingsTables::engineProblem(const QSqlError &error) const
+{
+    return Esito::rifiuto(ArchiveFile::problemFrom(m_path, error).text);
+}
+
+Esito ReadingsTables::badValue(qint64 counter, const QString &table, qint64 place,
+                               const QString &what) const
+{
+    QString where = table.isEmpty() ? QStringLiteral("tabelle delle letture")
+                                    : QStringLiteral("tabella %1").arg(table);
+    if (place > 0)
+        where += QStringLiteral(", %1 %2")
+                     .arg(table == tables()[Gauges].name ? name(kOrdine) : name(kRiga))
+                     .arg(place);
+    return Esito::rifiuto(QStringLiteral("Le letture del lavoro numero %1 nel file archivio "
+                                         "\"%2\" non sono valide (%3): %4")
+                              .arg(QString::number(counter), m_path, where, what));
+}
+
+Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
+{
+    test = LoadTest();
+    found = false;
+    const Inspection inspection = inspect();
+    if (inspection.error.type() != QSqlError::NoError)
+        return engineProblem(inspection.error);
+    if (!inspection.any())
+        return Esito::fatto();
+    if (!inspection.malformed.isEmpty())
+        return check();
+
+    LoadTestSettings settings;
+    QList<Gauge> gauges;
+    QList<ReadingRow> rows;
+    QList<qint64> gaugePlaces;
+    QList<qint64> rowPlaces;
+    bool hasSettings = false;
+    Esito esito = Esito::fatto();
+    if (inspection.present[Settings])
+        esito = readSettings(counter, settings, hasSettings);
+    if (esito.ok() && inspection.present[Gauges])
+        esito = readGauges(counter, gauges, gaugePlaces);
+    if (esito.ok() && inspection.present[Rows])
+        esito = readRows(counter, rows, rowPlaces);
+    if (esito.ok() && inspection.present[Readings])
+        esito = readReadings(counter, gaugePlaces, rows, rowPlaces);
+    if (!esito.ok())
+        return esito;
+
+    LoadTest read;
+    esito = read.setSettings(settings);
+    if (!esito.ok())
+        return badValue(counter, tables()[Settings].name, 0, esito.errore);
+    esito = read.setReadings(gauges, rows);
+    if (!esito.ok())
+        return badValue(counter, QString(), 0, esito.errore);
+    test = read;
+    found = hasSettings || !gauges.isEmpty() || !rows.isEmpty();
+    return Esito::fatto();
+}
+
+Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const
+{
+    const QString table = tables()[Settings].name;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(selectStatement(tables()[Settings])))
+        return engineProblem(query.lastError());
+    query.bindValue(0, counter);
+    if (!query.exec())
+        return engineProblem(query.lastError());
+    found = query.next();
+    if (!found)
+        return Esito::fatto();
+    // A limit left empty by another program is the default one; a tolerance or a calculated
+    // deflection left empty is the program's own "not given".
+    const auto number = [&](int index, const QString &what, std::optional<double> &value) -> Esito {
+        const QString text = valueText(query, index).trimmed();
+        value.reset();
+        if (text.isEmpty())
+            return Esito::fatto();
+        value = readDecimal(text);
+        if (!value)
+            return badValue(counter, table, 0,
+                            QStringLiteral("%1 «%2» non è un numero.").arg(what, text));
+        return Esito::fatto();
+    };
+    settings.referenceGauge = valueText(query, 0).trimmed();
+    std::optional<double> residual, linearity;
+    Esito esito = number(1, QStringLiteral("Il limite del rapporto residuo"), residual);
+    if (esito.ok())
+        esito = number(2, QStringLiteral("Il limite dell'indice di linearità"), linearity);
+    if (esito.ok())
+        esito = number(3, QStringLiteral("La tolleranza di stabilizzazione"),
+                       settings.settlingTolerance);
+    if (esito.ok())
+        esito = number(4, QStringLiteral("La freccia calcolata"), settings.calculatedDeflection);
+    settings.residualLimit = residual.value_or(LoadTestSettings::defaultResidualLimit);
+    settings.linearityLimit = linearity.value_or(LoadTestSettings::defaultLinearityLimit);
+    return esito;
+}
+
+Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qint64> &places) const
+{
+    const QString table = tables()[Gauges].name;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(selectStatement(tables()[Gauges])))
+        return engineProblem(query.lastError());
+    query.bindValue(0, counter);
+    if (!query.exec())
+        return engineProblem(query.lastError());
+    while (query.next()) {
+        const std::optional<qint64> place = wholeValue(query, 0);
+        if (!place || (!places.isEmpty() && *place <= places.last()))
+            return badValue(counter, table, 0,
+                            QStringLiteral("l'ordine «%1» di un comparatore non è un numero "
+                                           "intero o compare due volte.")
+                                .arg(valueText(query, 0)));
+        if (gauges.size() == maxGauges)
+            return badValue(counter, table, 0,
+                            QStringLiteral("i comparatori sono più di %1.").arg(maxGauges));
+        const Parsed<QString> gaugeName = Gauge::parseName(valueText(query, 1));
+        const Parsed<GaugePosition> position = Gauge::parsePosition(valueText(query, 2));
+        const Parsed<double> resolution = Gauge::parseResolution(valueText(query, 3));
+        for (const QString &error : {gaugeName.errore, position.errore, resolution.errore})
+            if (!error.isEmpty())
+                return badValue(counter, table, *place, error);
+        gauges.append(Gauge{gaugeName.value, position.value, resolution.value});
+        places.append(*place);
+    }
+    return Esito::fatto();
+}
+
+Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qint64> &places) const
+{
+    const QString table = tables()[Rows].name;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(selectStatement(tables()[Rows])))
+        return engineProblem(query.lastError());
+    query.bindValue(0, counter);
+    if (!query.exec())
+        return engineProblem(query.lastError());
+    while (query.next()) {
+        const std::optional<qint64> place = wholeValue(query, 0);
+        if (!place || (!places.isEmpty() && *place <= places.last()))
+            return badValue(counter, table, 0,
+                            QStringLiteral("il numero di riga «%1» non è un numero intero o "
+                                           "compare due volte.")
+                                .arg(valueText(query, 0)));
+        if (rows.size() == maxRows)
+            return badValue(counter, table, 0,
+                            QStringLiteral("le righe sono più di %1.").arg(maxRows));
+        const Parsed<int> step = ReadingRow::parseStep(valueText(query, 1));
+        const Parsed<Phase> phase = ReadingRow::parsePhase(valueText(query, 2));
+        const Parsed<double> load = ReadingRow::parseLoad(valueText(query, 3));
+        const Parsed<QString> time = ReadingRow::parseTime(valueText(query, 4));
+        const Parsed<std::optional<double>> temperature =
+            ReadingRow::parseTemperature(valueText(query, 5));
+        for (const QString &error :
+             {step.errore, phase.errore, load.errore, time.errore, temperature.errore})
+            if (!error.isEmpty())
+                return badValue(counter, table, *place, error);
+        ReadingRow row;
+        row.step = step.value;
+        row.phase = phase.value;
+        row.load = load.value;
+        row.time = time.value;
+        row.temperature = temperature.value;
+        rows.append(row);
+        places.append(*place);
+    }
+    return Esito::fatto();
+}
+
+Esito ReadingsTables::readReadings(qint64 counter, const QList<qint64> &gaugePlaces,
+                                   QList<ReadingRow> &rows, const QList<qint64> &rowPlaces) const
+{
+    const QString table = tables()[Readings].name;
+    for (ReadingRow &row : rows)
+        row.readings = QList<std::optional<double>>(gaugePlaces.size());
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(selectStatement(tables()[Readings])))
+        return engineProblem(query.lastError());
+    query.bindValue(0, counter);
+    if (!query.exec())
+        return engineProblem(query.lastError());
+    while (query.next()) {
+        const std::optional<qint64> rowPlace = wholeValue(query, 0);
+        const std::optional<qint64> gaugePlace = wholeValue(query, 1);
+        const qsizetype r = rowPlace ? indexOf(rowPlaces, *rowPlace) : -1;
+        const qsizetype g = gaugePlace ? indexOf(gaugePlaces, *gaugePlace) : -1;
+        if (r < 0 || g < 0)
+            return badValue(counter, table, rowPlace.value_or(0),
+                            QStringLiteral("una lettura è di una riga o di un comparatore che "
+                                           "non esiste (riga «%1», ordine «%2»).")
+                                .arg(valueText(query, 0), valueText(query, 1)));
+        const Parsed<std::optional<double>> reading = ReadingRow::parseReading(valueText(query, 2));
+        if (!reading.ok())
+            return badValue(counter, table, *rowPlace, reading.errore);
+        if (rows[r].readings[g])
+            return badValue(
+                counter, table, *rowPlace,
+                QStringLiteral("il comparatore di ordine %1 ha due letture.").arg(*gaugePlace));
+        rows[r].readings[g] = reading.value;
+    }
+    return Esito::fatto();
+}
