@@ -4,6 +4,7 @@
 #include "ArchiveFile.h"
 #include "core/numeri.h"
 
+#include <QDir>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
@@ -155,6 +156,13 @@ QSqlError failure(const QString &text)
     return QSqlError(QString(), text, QSqlError::StatementError);
 }
 
+// The error that rolls a write back on a malformed table; the user reads its text.
+QSqlError malformedFailure(const QString &detail)
+{
+    return failure(QStringLiteral("le tabelle delle letture non sono quelle di Provasta: ") +
+                   detail);
+}
+
 // A number as the tables hold it: the point, no exponent, as short as reads back exactly.
 QString pointForm(double value)
 {
@@ -272,10 +280,6 @@ ReadingsTables::Inspection ReadingsTables::inspect() const
             }
         }
     }
-    if (!result.malformed.isEmpty())
-        result.malformed = QStringLiteral("le tabelle delle letture della prova di carico non sono "
-                                          "quelle di Provasta: ") +
-                           result.malformed;
     return result;
 }
 
@@ -285,10 +289,10 @@ Esito ReadingsTables::check() const
     if (inspection.error.type() != QSqlError::NoError)
         return engineProblem(inspection.error);
     if (!inspection.malformed.isEmpty())
-        return Esito::rifiuto(
-            QStringLiteral("Le letture della prova di carico nel file archivio \"%1\" non si "
-                           "possono usare: %2.")
-                .arg(m_path, inspection.malformed));
+        return Esito::rifiuto(QStringLiteral("Nel file archivio \"%1\" le tabelle delle letture "
+                                             "della prova di carico non sono quelle di Provasta "
+                                             "(%2): le letture non si possono usare.")
+                                  .arg(QDir::toNativeSeparators(m_path), inspection.malformed));
     return Esito::fatto();
 }
 
@@ -303,7 +307,7 @@ QSqlError ReadingsTables::create()
     if (inspection.error.type() != QSqlError::NoError)
         return inspection.error;
     if (!inspection.malformed.isEmpty())
-        return failure(inspection.malformed);
+        return malformedFailure(inspection.malformed);
     QSqlQuery query(m_db);
     for (qsizetype t = 0; t < tables().size(); ++t) {
         if (inspection.present[t])
@@ -342,7 +346,7 @@ QSqlError ReadingsTables::replace(qint64 counter, const LoadTest &test)
         return deleteRows(inspection, counter);
     }
     if (!inspection.malformed.isEmpty())
-        return failure(inspection.malformed);
+        return malformedFailure(inspection.malformed);
     if (test.gauges().size() > maxGauges || test.rows().size() > maxRows)
         return failure(QStringLiteral("l'archivio tiene al più %1 comparatori e %2 righe di "
                                       "letture per lavoro")
@@ -370,7 +374,7 @@ QSqlError ReadingsTables::remove(qint64 counter)
     if (!inspection.any())
         return QSqlError();
     if (!inspection.malformed.isEmpty())
-        return failure(inspection.malformed);
+        return malformedFailure(inspection.malformed);
     return deleteRows(inspection, counter);
 }
 
@@ -460,9 +464,10 @@ Esito ReadingsTables::badValue(qint64 counter, const QString &table, qint64 plac
         where += QStringLiteral(", %1 %2")
                      .arg(table == tables()[Gauges].name ? name(kOrdine) : name(kRiga))
                      .arg(place);
-    return Esito::rifiuto(QStringLiteral("Le letture del lavoro numero %1 nel file archivio "
-                                         "\"%2\" non sono valide (%3): %4")
-                              .arg(QString::number(counter), m_path, where, what));
+    return Esito::rifiuto(
+        QStringLiteral("Le letture del lavoro numero %1 nel file archivio "
+                       "\"%2\" non sono valide (%3): %4")
+            .arg(QString::number(counter), QDir::toNativeSeparators(m_path), where, what));
 }
 
 Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
