@@ -1,11 +1,9 @@
 #include "ReadingsTables.h"
 
-#include "ArchiveColumns.h"
 #include "ArchiveFile.h"
 #include "core/numeri.h"
 
 #include <QDir>
-#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,141 +12,11 @@
 
 namespace {
 
-// The columns of the readings' tables. The counter is the one of the table Provasta.
-constexpr char kRiferimento[] = "riferimento";
-constexpr char kLimiteResiduo[] = "limite_residuo";
-constexpr char kLimiteLinearita[] = "limite_linearita";
-constexpr char kTolleranza[] = "tolleranza";
-constexpr char kFrecciaCalcolata[] = "freccia_calcolata";
-constexpr char kOrdine[] = "ordine";
-constexpr char kNome[] = "nome";
-constexpr char kPosizione[] = "posizione";
-constexpr char kRisoluzione[] = "risoluzione";
-constexpr char kRiga[] = "riga";
-constexpr char kGradino[] = "gradino";
-constexpr char kFase[] = "fase";
-constexpr char kCarico[] = "carico";
-constexpr char kOra[] = "ora";
-constexpr char kTemperatura[] = "temperatura";
-constexpr char kLettura[] = "lettura";
+using Schema = ReadingsSchema;
 
-enum TableIndex
+QString tableName(Schema::Table table)
 {
-    Settings = 0,
-    Gauges,
-    Rows,
-    Readings,
-};
-
-struct ColumnDef
-{
-    QString name;
-    const char *type;
-};
-
-struct TableDef
-{
-    QString name;
-    QList<ColumnDef> columns; // the counter first
-    QStringList key;
-};
-
-QString counterColumn()
-{
-    return ArchiveColumns::byBox(ArchiveColumns::counterBox)->name;
-}
-
-QString name(const char *column)
-{
-    return QString::fromLatin1(column);
-}
-
-QString q(const QString &identifier)
-{
-    return ArchiveFile::quoted(identifier);
-}
-
-const QList<TableDef> &tables()
-{
-    static const QList<TableDef> defs = [] {
-        const QString c = counterColumn();
-        const char *key = "INTEGER NOT NULL";
-        const char *text = "TEXT NOT NULL";
-        const char *optional = "TEXT";
-        QList<TableDef> list(4);
-        list[Settings] = {ReadingsTables::settingsTable(),
-                          {{c, key},
-                           {name(kRiferimento), optional},
-                           {name(kLimiteResiduo), text},
-                           {name(kLimiteLinearita), text},
-                           {name(kTolleranza), optional},
-                           {name(kFrecciaCalcolata), optional}},
-                          {c}};
-        list[Gauges] = {ReadingsTables::gaugesTable(),
-                        {{c, key},
-                         {name(kOrdine), key},
-                         {name(kNome), text},
-                         {name(kPosizione), text},
-                         {name(kRisoluzione), text}},
-                        {c, name(kOrdine)}};
-        list[Rows] = {ReadingsTables::rowsTable(),
-                      {{c, key},
-                       {name(kRiga), key},
-                       {name(kGradino), text},
-                       {name(kFase), text},
-                       {name(kCarico), text},
-                       {name(kOra), optional},
-                       {name(kTemperatura), optional}},
-                      {c, name(kRiga)}};
-        list[Readings] = {
-            ReadingsTables::readingsTable(),
-            {{c, key}, {name(kRiga), key}, {name(kOrdine), key}, {name(kLettura), text}},
-            {c, name(kRiga), name(kOrdine)}};
-        return list;
-    }();
-    return defs;
-}
-
-QString createStatement(const TableDef &table)
-{
-    QStringList parts;
-    for (const ColumnDef &column : table.columns)
-        parts << q(column.name) + u' ' + QString::fromLatin1(column.type);
-    QStringList key;
-    for (const QString &column : table.key)
-        key << q(column);
-    parts << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(q(table.name), parts.join(QStringLiteral(", ")));
-}
-
-QString insertStatement(const TableDef &table)
-{
-    QStringList columns;
-    QStringList marks;
-    for (const ColumnDef &column : table.columns) {
-        columns << q(column.name);
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(q(table.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-}
-
-// The columns after the counter, ordered by the key: the test's own order.
-QString selectStatement(const TableDef &table)
-{
-    QStringList columns;
-    for (qsizetype i = 1; i < table.columns.size(); ++i)
-        columns << q(table.columns[i].name);
-    QStringList order;
-    for (qsizetype i = 1; i < table.key.size(); ++i)
-        order << q(table.key[i]);
-    QString statement =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(columns.join(QStringLiteral(", ")), q(table.name), q(counterColumn()));
-    if (!order.isEmpty())
-        statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    return statement;
+    return Schema::table(table).name;
 }
 
 QSqlError failure(const QString &text)
@@ -197,17 +65,6 @@ std::optional<qint64> wholeValue(const QSqlQuery &query, int index)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QString typeWords(const QString &type)
-{
-    if (type == QLatin1String("view"))
-        return QStringLiteral("è una vista, non una tabella");
-    if (type == QLatin1String("index"))
-        return QStringLiteral("è un indice, non una tabella");
-    if (type == QLatin1String("trigger"))
-        return QStringLiteral("è un trigger, non una tabella");
-    return QStringLiteral("non è una tabella");
-}
-
 // The place of a row or gauge among places (sorted), -1 when there is none.
 qsizetype indexOf(const QList<qint64> &places, qint64 place)
 {
@@ -220,7 +77,7 @@ qsizetype indexOf(const QList<qint64> &places, qint64 place)
 QStringList ReadingsTables::tableNames()
 {
     QStringList names;
-    for (const TableDef &table : tables())
+    for (const Schema::TableDef &table : Schema::tables())
         names << table.name;
     return names;
 }
@@ -228,59 +85,6 @@ QStringList ReadingsTables::tableNames()
 ReadingsTables::ReadingsTables(QSqlDatabase db, const QString &path)
     : m_db(std::move(db)), m_path(path)
 {
-}
-
-bool ReadingsTables::Inspection::any() const
-{
-    return std::any_of(present.cbegin(), present.cend(), [](bool p) { return p; });
-}
-
-ReadingsTables::Inspection ReadingsTables::inspect() const
-{
-    Inspection result;
-    QSqlQuery kind(m_db);
-    QSqlQuery columns(m_db);
-    if (!kind.prepare(
-            QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE")) ||
-        !columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"))) {
-        result.error =
-            kind.lastError().type() != QSqlError::NoError ? kind.lastError() : columns.lastError();
-        return result;
-    }
-    for (const TableDef &table : tables()) {
-        kind.bindValue(0, table.name);
-        if (!kind.exec()) {
-            result.error = kind.lastError();
-            return result;
-        }
-        const bool exists = kind.next();
-        const QString type = exists ? kind.value(0).toString() : QString();
-        kind.finish();
-        result.present << exists;
-        if (!exists || !result.malformed.isEmpty())
-            continue;
-        if (type != QLatin1String("table")) {
-            result.malformed = QStringLiteral("%1 %2").arg(table.name, typeWords(type));
-            continue;
-        }
-        columns.bindValue(0, table.name);
-        if (!columns.exec()) {
-            result.error = columns.lastError();
-            return result;
-        }
-        QSet<QString> found;
-        while (columns.next())
-            found.insert(columns.value(0).toString().toLower());
-        columns.finish();
-        for (const ColumnDef &column : table.columns) {
-            if (!found.contains(column.name.toLower())) {
-                result.malformed = QStringLiteral("nella tabella %1 manca la colonna %2")
-                                       .arg(table.name, column.name);
-                break;
-            }
-        }
-    }
-    return result;
 }
 
 Esito ReadingsTables::check() const
@@ -309,10 +113,10 @@ QSqlError ReadingsTables::create()
     if (!inspection.malformed.isEmpty())
         return malformedFailure(inspection.malformed);
     QSqlQuery query(m_db);
-    for (qsizetype t = 0; t < tables().size(); ++t) {
+    for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (inspection.present[t])
             continue;
-        if (!query.exec(createStatement(tables()[t])))
+        if (!query.exec(Schema::createStatement(Schema::tables()[t])))
             return query.lastError();
     }
     return QSqlError();
@@ -321,11 +125,10 @@ QSqlError ReadingsTables::create()
 QSqlError ReadingsTables::deleteRows(const Inspection &inspection, qint64 counter)
 {
     QSqlQuery query(m_db);
-    for (qsizetype t = 0; t < tables().size(); ++t) {
+    for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (!inspection.present[t])
             continue;
-        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                               .arg(q(tables()[t].name), q(counterColumn()))))
+        if (!query.prepare(Schema::deleteStatement(Schema::tables()[t])))
             return query.lastError();
         query.bindValue(0, counter);
         if (!query.exec())
@@ -381,7 +184,7 @@ QSqlError ReadingsTables::remove(qint64 counter)
 QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings &settings)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(insertStatement(tables()[Settings])))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Settings))))
         return query.lastError();
     query.bindValue(0, counter);
     query.bindValue(1, optionalText(settings.referenceGauge));
@@ -395,7 +198,7 @@ QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings 
 QSqlError ReadingsTables::insertGauges(qint64 counter, const QList<Gauge> &gauges)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(insertStatement(tables()[Gauges])))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Gauges))))
         return query.lastError();
     for (qsizetype g = 0; g < gauges.size(); ++g) {
         query.bindValue(0, counter);
@@ -412,7 +215,7 @@ QSqlError ReadingsTables::insertGauges(qint64 counter, const QList<Gauge> &gauge
 QSqlError ReadingsTables::insertRows(qint64 counter, const QList<ReadingRow> &rows)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(insertStatement(tables()[Rows])))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Rows))))
         return query.lastError();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const ReadingRow &row = rows[r];
@@ -432,7 +235,7 @@ QSqlError ReadingsTables::insertRows(qint64 counter, const QList<ReadingRow> &ro
 QSqlError ReadingsTables::insertReadings(qint64 counter, const QList<ReadingRow> &rows)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(insertStatement(tables()[Readings])))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Readings))))
         return query.lastError();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (qsizetype g = 0; g < rows[r].readings.size(); ++g) {
@@ -462,7 +265,9 @@ Esito ReadingsTables::badValue(qint64 counter, const QString &table, qint64 plac
                                     : QStringLiteral("tabella %1").arg(table);
     if (place > 0)
         where += QStringLiteral(", %1 %2")
-                     .arg(table == tables()[Gauges].name ? name(kOrdine) : name(kRiga))
+                     .arg(Schema::table(table == tableName(Schema::Gauges) ? Schema::Gauges
+                                                                           : Schema::Rows)
+                              .key.last())
                      .arg(place);
     return Esito::rifiuto(
         QStringLiteral("Le letture del lavoro numero %1 nel file archivio "
@@ -489,13 +294,13 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
     QList<qint64> rowPlaces;
     bool hasSettings = false;
     Esito esito = Esito::fatto();
-    if (inspection.present[Settings])
+    if (inspection.present[Schema::Settings])
         esito = readSettings(counter, settings, hasSettings);
-    if (esito.ok() && inspection.present[Gauges])
+    if (esito.ok() && inspection.present[Schema::Gauges])
         esito = readGauges(counter, gauges, gaugePlaces);
-    if (esito.ok() && inspection.present[Rows])
+    if (esito.ok() && inspection.present[Schema::Rows])
         esito = readRows(counter, rows, rowPlaces);
-    if (esito.ok() && inspection.present[Readings])
+    if (esito.ok() && inspection.present[Schema::Readings])
         esito = readReadings(counter, gaugePlaces, rows, rowPlaces);
     if (!esito.ok())
         return esito;
@@ -503,7 +308,7 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
     LoadTest read;
     esito = read.setSettings(settings);
     if (!esito.ok())
-        return badValue(counter, tables()[Settings].name, 0, esito.errore);
+        return badValue(counter, tableName(Schema::Settings), 0, esito.errore);
     esito = read.setReadings(gauges, rows);
     if (!esito.ok())
         return badValue(counter, QString(), 0, esito.errore);
@@ -514,10 +319,10 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
 
 Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const
 {
-    const QString table = tables()[Settings].name;
+    const QString table = tableName(Schema::Settings);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(selectStatement(tables()[Settings])))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Settings))))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -555,10 +360,10 @@ Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, b
 
 Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qint64> &places) const
 {
-    const QString table = tables()[Gauges].name;
+    const QString table = tableName(Schema::Gauges);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(selectStatement(tables()[Gauges])))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Gauges))))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -587,10 +392,10 @@ Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qin
 
 Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qint64> &places) const
 {
-    const QString table = tables()[Rows].name;
+    const QString table = tableName(Schema::Rows);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(selectStatement(tables()[Rows])))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Rows))))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -630,12 +435,12 @@ Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qi
 Esito ReadingsTables::readReadings(qint64 counter, const QList<qint64> &gaugePlaces,
                                    QList<ReadingRow> &rows, const QList<qint64> &rowPlaces) const
 {
-    const QString table = tables()[Readings].name;
+    const QString table = tableName(Schema::Readings);
     for (ReadingRow &row : rows)
         row.readings = QList<std::optional<double>>(gaugePlaces.size());
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(selectStatement(tables()[Readings])))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Readings))))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadingsSchema.h"
 #include "core/Esito.h"
 #include "core/LoadTest.h"
 
@@ -37,10 +38,6 @@ public:
     static constexpr qsizetype maxGauges = 100;
     static constexpr qsizetype maxRows = 100000;
 
-    static QString settingsTable() { return QStringLiteral("ProvastaVerifica"); }
-    static QString gaugesTable() { return QStringLiteral("ProvastaComparatori"); }
-    static QString rowsTable() { return QStringLiteral("ProvastaRighe"); }
-    static QString readingsTable() { return QStringLiteral("ProvastaLetture"); }
     static QStringList tableNames();
 
     // db: an open connection to the archive file at path (which only names it in messages).
@@ -70,15 +67,9 @@ public:
     Esito read(qint64 counter, LoadTest &test, bool &found) const;
 
 private:
-    struct Inspection
-    {
-        QSqlError error;     // the engine failed
-        QString malformed;   // what is wrong with a table, in Italian
-        QList<bool> present; // per table of tableNames()
-        bool any() const;
-    };
+    using Inspection = ReadingsSchema::Inspection;
 
-    Inspection inspect() const;
+    Inspection inspect() const { return ReadingsSchema::inspect(m_db); }
     QSqlError deleteRows(const Inspection &inspection, qint64 counter);
     QSqlError insertSettings(qint64 counter, const LoadTestSettings &settings);
     QSqlError insertGauges(qint64 counter, const QList<Gauge> &gauges);
