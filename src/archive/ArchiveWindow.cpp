@@ -2,6 +2,7 @@
 
 #include "ArchiveColumns.h"
 #include "LeggiLavoro.h"
+#include "ReadingsArchive.h"
 #include "core/StatoLavoro.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
@@ -460,7 +461,8 @@ void ArchiveWindow::onLeggi()
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
     texts.insert(ArchiveColumns::descriptionBox, descriptionText());
-    for (const QString &message : leggiRecord(m_stato, texts))
+    for (const QString &message :
+         leggiRecord(m_stato, texts) + ReadingsArchive::leggiLetture(m_stato, *m_binding))
         m_dialogs.message(this, message);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArchiveColumns.h"
 #include "ArchiveSession.h"
+#include "ReadingsTables.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -300,9 +301,15 @@ bool RecordBinding::insertNew()
     const RecordTable::Values values = m_boxes.values();
     const Pending pending = *m_pending;
     qint64 rowid = pending.counter;
+    const QString file = m_databaseName;
+    // Every insert replaces the counter's readings: an empty test only clears what another
+    // program may have left under that counter, and never makes the tables.
+    const RecordTable::AlsoInside readings = [&](QSqlDatabase &db, qint64 counter) {
+        return ReadingsTables(db, file).replace(counter, pending.readings);
+    };
     const ArchiveProblem problem = pending.placeholder
-                                       ? table().fill(*pending.placeholder, values, rowid)
-                                       : table().insert(pending.counter, values, rowid);
+                                       ? table().fill(*pending.placeholder, values, rowid, readings)
+                                       : table().insert(pending.counter, values, rowid, readings);
     if (failed(problem))
         return false;
     if (m_count && !pending.placeholder)
@@ -315,6 +322,8 @@ bool RecordBinding::insertNew()
     m_gap.reset();
     m_lastWritten = pending.counter;
     m_boxes.written();
+    if (!pending.readings.isEmpty())
+        emit readingsStored(pending.counter);
     return true;
 }
 
@@ -509,6 +518,17 @@ bool RecordBinding::addNew()
     m_boxes.showCounter(counter);
     emit repositioned();
     return true;
+}
+
+void RecordBinding::setNewRecordReadings(const LoadTest &readings)
+{
+    if (m_pending)
+        m_pending->readings = readings;
+}
+
+LoadTest RecordBinding::newRecordReadings() const
+{
+    return m_pending ? m_pending->readings : LoadTest();
 }
 
 bool RecordBinding::update()

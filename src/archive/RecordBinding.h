@@ -3,6 +3,7 @@
 #include "ArchiveFile.h"
 #include "BoundBoxes.h"
 #include "RecordTable.h"
+#include "core/LoadTest.h"
 
 #include <QList>
 #include <QWidget>
@@ -100,6 +101,10 @@ public:
     bool moveToCounter(qint64 counter);
     // A new, empty record becomes current with its counter already reserved in the file.
     bool addNew();
+    // The readings of the load test that the pending new record is written with, in the same
+    // transaction (SALVA sets them after addNew). A new record starts without readings.
+    void setNewRecordReadings(const LoadTest &readings);
+    LoadTest newRecordReadings() const;
     // Writes the boxes into the current record (adds a new one to the file), without the
     // validate event.
     bool update();
@@ -118,6 +123,8 @@ signals:
     // The record with that counter changed in the file after it was shown: a handler says
     // what becomes of the edits.
     void changedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
+    // A new record has reached the file together with the readings of its load test.
+    void readingsStored(qint64 counter);
 
 private:
     // A new record not yet written: its counter, reserved, and the empty row that holds it in
@@ -127,6 +134,7 @@ private:
         qint64 counter = -1;
         std::optional<RecordTable::Key> placeholder;
         qint64 position = -1;
+        LoadTest readings; // written with the record, in its transaction
     };
     using Row = RecordTable::Row;
 

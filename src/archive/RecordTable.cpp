@@ -1,6 +1,7 @@
 #include "RecordTable.h"
 
 #include "ArchiveColumns.h"
+#include "ReadingsTables.h"
 #include "SqliteArchive.h"
 
 #include <QSqlError>
@@ -191,7 +192,8 @@ ArchiveProblem RecordTable::outcome(const ArchiveProblem &written,
     return !refused.ok() ? refused : written;
 }
 
-ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &rowid)
+ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &rowid,
+                                   const AlsoInside &alsoInside)
 {
     QStringList columns{counter()};
     QStringList marks{QStringLiteral("?")};
@@ -214,11 +216,12 @@ ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &r
         if (!query.exec())
             return query.lastError();
         rowid = query.lastInsertId().toLongLong();
-        return QSqlError();
+        return alsoInside ? alsoInside(db, value) : QSqlError();
     });
 }
 
-ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint64 &rowid)
+ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint64 &rowid,
+                                 const AlsoInside &alsoInside)
 {
     QStringList assignments;
     for (const auto &[column, text] : values)
@@ -238,10 +241,12 @@ ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint
             return query.lastError();
         gone = query.numRowsAffected() == 0;
         rowid = reserved.rowid;
-        return QSqlError();
+        if (gone || !alsoInside)
+            return QSqlError();
+        return alsoInside(db, reserved.counter.toLongLong());
     });
     if (written.ok() && gone)
-        return insert(reserved.counter.toLongLong(), values, rowid);
+        return insert(reserved.counter.toLongLong(), values, rowid, alsoInside);
     return written;
 }
 
@@ -319,7 +324,11 @@ ArchiveProblem RecordTable::remove(const QVariant &value)
         if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), counter())))
             return query.lastError();
         query.addBindValue(value);
-        return query.exec() ? QSqlError() : query.lastError();
+        if (!query.exec())
+            return query.lastError();
+        bool whole = false;
+        const qint64 number = value.toLongLong(&whole);
+        return whole ? ReadingsTables(db, m_file.path()).remove(number) : QSqlError();
     });
     return outcome(result, refused);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,17 +67,23 @@ public:
     // How many rows stand before the key: the 0-based position of its row.
     ArchiveProblem countBefore(const Key &key, qint64 &records);
 
-    ArchiveProblem insert(qint64 counter, const Values &values, qint64 &rowid);
+    // More work on the new record's counter inside the write's transaction (its readings):
+    // when it fails, the record is not written either.
+    using AlsoInside = std::function<QSqlError(QSqlDatabase &, qint64 counter)>;
+    ArchiveProblem insert(qint64 counter, const Values &values, qint64 &rowid,
+                          const AlsoInside &alsoInside = {});
     // Fills the row reserved for counter (see reserveCounter); writes it anew when another
     // program removed it meanwhile.
-    ArchiveProblem fill(const Key &reserved, const Values &values, qint64 &rowid);
+    ArchiveProblem fill(const Key &reserved, const Values &values, qint64 &rowid,
+                        const AlsoInside &alsoInside = {});
     // Writes changes into the row with that counter. Refused when more rows share the counter;
     // unless overwrite, not written (Changed) when the row no longer holds shown, the texts of
     // every column as they were read. now receives the texts the file held before the write.
     ArchiveProblem update(const QVariant &counter, const QList<QString> &shown,
                           const Values &changes, bool overwrite, Written &written,
                           QList<QString> &now);
-    // Refused when more rows share the counter.
+    // Refused when more rows share the counter. The record's readings go with it, in the same
+    // transaction.
     ArchiveProblem remove(const QVariant &counter);
     // The next counter, above every one used, reserved at once: a counter once given is never
     // given again, as an AutoNumber is consumed when a record is added. A table whose counters
