@@ -52,7 +52,8 @@ QTextFrame *outerFrameOf(const QTextBlock &block, QTextFrame *root)
 } // namespace
 
 DocumentPages::DocumentPages(const PrintedDocument &document)
-    : m_layoutDevice(1, 1, QImage::Format_RGB32), m_parts(document.parts)
+    : m_layoutDevice(1, 1, QImage::Format_RGB32), m_parts(document.parts),
+      m_objects(document.objects)
 {
     // A device of its own at 96 dpi: the layout is the same whatever screen the program has.
     const int dotsPerMetre = int(std::lround(layoutDpi / 0.0254));
@@ -60,6 +61,9 @@ DocumentPages::DocumentPages(const PrintedDocument &document)
     m_layoutDevice.setDotsPerMeterY(dotsPerMetre);
     m_text.reset(document.text->clone());
     m_text->documentLayout()->setPaintDevice(&m_layoutDevice);
+    // A layout of its own knows no object until told, as the copy of the text is new.
+    for (const DocumentObject &object : std::as_const(m_objects))
+        m_text->documentLayout()->registerHandler(object.type, object.handler.get());
     m_text->setUseDesignMetrics(true);
     QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     root.setMargin(layoutUnits(kMarginMm));

@@ -62,6 +62,7 @@ private:
     QImage m_layoutDevice;
     std::unique_ptr<QTextDocument> m_text;
     QList<DocumentPart> m_parts;
+    QList<DocumentObject> m_objects;
     QSizeF m_pageSize;
     QList<Page> m_pageParts;
 };
