@@ -134,9 +134,13 @@ Esito TemplateCheck::output(const std::string &text, const OutputSizes &sizes,
 {
     // Counted in doubles: a hostile template's products overflow any whole number.
     QList<double> repeats{1.0};
+    QList<std::size_t> sections; // where the open sections start
     double bytes = 0;
     Esito esito;
+    // Named at the innermost section open there: the text that repeats.
     auto tooLarge = [&](std::size_t at) {
+        if (!sections.isEmpty())
+            at = sections.last();
         esito = Esito::rifiuto(
             QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le sezioni "
                            "ripetute annidate darebbero un documento di oltre %3 MB (oltre %4 "
@@ -155,11 +159,14 @@ Esito TemplateCheck::output(const std::string &text, const OutputSizes &sizes,
             const double times =
                 tag.kind == '#' ? double(std::max<qint64>(1, sizes.repetitions(tag.name))) : 1.0;
             repeats << repeats.last() * times;
+            sections << tag.start;
             if (repeats.last() > double(maxRepetitions))
                 return tooLarge(tag.start);
         } else if (tag.kind == '/') {
-            if (repeats.size() > 1)
+            if (repeats.size() > 1) {
                 repeats.removeLast();
+                sections.removeLast();
+            }
         } else if (tag.kind == 0 || tag.kind == '&') {
             bytes += repeats.last() * double(sizes.length(tag.name));
         }

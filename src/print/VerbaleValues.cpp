@@ -7,6 +7,7 @@
 #include "core/LoadTestReport.h"
 #include "core/numeri.h"
 
+#include <QLineF>
 #include <QPointF>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ using Analysis = LoadTestAnalysis;
 
 constexpr int kLongestLoadDecimals = 2;
 constexpr QChar kMinus(0x2212);
+// A figure and its unit stay on one line.
+constexpr QChar kUnitSpace(0x00A0);
 
 QString orNotComputed(const QString &text)
 {
@@ -207,7 +210,7 @@ QString resultText(std::optional<bool> passed)
 
 QString percentWithUnit(std::optional<double> fraction)
 {
-    return percentText(fraction) + QStringLiteral(" %");
+    return percentText(fraction) + kUnitSpace + QLatin1Char('%');
 }
 
 void addResidualCheck(TemplateData &data, const Analysis &a)
@@ -228,10 +231,10 @@ void addElasticCheck(TemplateData &data, const Analysis &a)
     if (a.elasticDeflection())
         figures = deflectionText(a.maxDeflection()) + QLatin1Char(' ') + kMinus + QLatin1Char(' ') +
                   deflectionText(a.residualDeflection()) + QStringLiteral(" = ") +
-                  deflectionText(a.elasticDeflection()) + QStringLiteral(" mm");
+                  deflectionText(a.elasticDeflection()) + kUnitSpace + QStringLiteral("mm");
     data.texts.insert(QStringLiteral("elastica_calcolo"), figures);
     data.texts.insert(QStringLiteral("elastica_limite"),
-                      deflectionText(a.calculatedDeflection()) + QStringLiteral(" mm"));
+                      deflectionText(a.calculatedDeflection()) + kUnitSpace + QStringLiteral("mm"));
     data.texts.insert(QStringLiteral("elastica_esito"), resultText(a.elasticCheck()));
 }
 
@@ -339,16 +342,53 @@ void addVerificaFigures(TemplateData &data, const Analysis &a)
     }
 }
 
+QString withUnit(const QString &figure, const char *unit)
+{
+    return figure.isEmpty() ? QStringLiteral("non calcolabile")
+                            : figure + kUnitSpace + QString::fromUtf8(unit);
+}
+
+QString firstCycleText(const Analysis &a)
+{
+    if (!a.peakStep())
+        return QStringLiteral("nessun gradino sotto carico");
+    const QString peak =
+        QStringLiteral("carico massimo %1 kg/m² al gradino %2")
+            .arg(VerbaleValues::loadText(*a.maxLoad()), wholeText(a.steps()[*a.peakStep()].number));
+    if (!a.endStep())
+        return peak + QStringLiteral(", scarico non completato");
+    return peak + QStringLiteral(", scarico completo al gradino %1")
+                      .arg(wholeText(a.steps()[*a.endStep()].number));
+}
+
+QString calculatedLineText(const Analysis &a)
+{
+    const std::optional<QLineF> line = a.calculatedLine();
+    if (!line)
+        return QStringLiteral("retta della freccia calcolata non tracciata (freccia calcolata o "
+                              "carico non maggiore di 0)");
+    return QStringLiteral("retta della freccia calcolata da (0; 0) a (%1 mm; %2 kg/m²)")
+        .arg(deflectionText(line->x2()), VerbaleValues::loadText(line->y2()));
+}
+
 void addFirstCycle(TemplateData &data, const Analysis &a)
 {
     const auto stepNumber = [&a](std::optional<qsizetype> index) {
         return index ? wholeText(a.steps()[*index].number) : VerbaleValues::notComputed();
     };
+    data.texts.insert(QStringLiteral("primo_ciclo"), firstCycleText(a));
     data.texts.insert(QStringLiteral("gradino_massimo"), stepNumber(a.peakStep()));
     data.texts.insert(QStringLiteral("gradino_residuo"), stepNumber(a.endStep()));
     data.texts.insert(QStringLiteral("carico_massimo"), a.maxLoad()
                                                             ? VerbaleValues::loadText(*a.maxLoad())
                                                             : VerbaleValues::notComputed());
+    data.texts.insert(QStringLiteral("f_max_testo"),
+                      withUnit(deflectionText(a.maxDeflection()), "mm"));
+    data.texts.insert(QStringLiteral("f_res_testo"),
+                      withUnit(deflectionText(a.residualDeflection()), "mm"));
+    data.texts.insert(QStringLiteral("f_el_testo"),
+                      withUnit(deflectionText(a.elasticDeflection()), "mm"));
+    data.texts.insert(QStringLiteral("retta_calcolata"), calculatedLineText(a));
     data.flags.insert(QStringLiteral("ha_cicli_successivi"), !a.laterCycles().isEmpty());
 }
 

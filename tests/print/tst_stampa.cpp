@@ -2,6 +2,8 @@
 // whole year's in one go, on the example archive the tool makes itself.
 
 #include "PdfTools.h"
+#include "VerbaleFixtures.h"
+#include "print/VerbaleReport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,6 +26,7 @@ private slots:
     void failures();
     void templateFromTheCurrentFolderFirst();
     void needsNoDisplay();
+    void testReportOfTheExampleArchive();
 
 private:
     struct Run
@@ -228,6 +231,17 @@ void TestStampa::failures_data()
         << "RelCol"
         << "manca/out.pdf"
         << "share" << QByteArray() << 1 << "Impossibile scrivere il file PDF";
+    QTest::newRow("test report of a job without readings")
+        << "esempio" << QByteArray() << "1"
+        << "verbale"
+        << "out.pdf"
+        << "share" << QByteArray() << 1
+        << "Il lavoro numero 1 non ha letture della prova di carico.";
+    QTest::newRow("test report of a missing record")
+        << "esempio" << QByteArray() << "99"
+        << "verbale"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "non c'è il lavoro numero 99";
     QTest::newRow("words missing") << "esempio" << QByteArray() << ""
                                    << "RelCol"
                                    << "out.pdf"
@@ -294,6 +308,34 @@ void TestStampa::needsNoDisplay()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+void TestStampa::testReportOfTheExampleArchive()
+{
+    // The fifth document, as `stampa ... verbale` prints it once the archive keeps readings:
+    // until then the readings of the example's first job come from here.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(share()));
+    const QString pdf = m_case->filePath(QStringLiteral("verbale.pdf"));
+    const auto readings = [](const QString &, qint64 counter, LoadTest &test) {
+        if (counter == 1)
+            test = VerbaleFixtures::workedExample();
+        return Esito::fatto();
+    };
+    int pages = 0;
+    const Esito esito = VerbaleReport::printArchived(m_example, 1, readings, pdf, &pages);
+    QVERIFY2(esito.ok(), qPrintable(esito.errore));
+    const QStringList text = PdfTools::pages(pdf);
+    QCOMPARE(text.size(), pages);
+    const QString all = text.join('\n').simplified();
+    for (const char *part :
+         {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
+          "dodici marzo duemilatre (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
+          "= 2,9", "= 19,7", "PROVA SUPERATA", "Il Collaudatore"})
+        QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
+    QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,
+             QStringLiteral("Il lavoro numero 2 non ha letture della prova di carico."));
+    QDir::setCurrent(before);
 }
 
 QTEST_MAIN(TestStampa)
