@@ -60,16 +60,21 @@ DocumentPages::DocumentPages(const PrintedDocument &document)
     m_layoutDevice.setDotsPerMeterX(dotsPerMetre);
     m_layoutDevice.setDotsPerMeterY(dotsPerMetre);
     m_text.reset(document.text->clone());
-    m_text->documentLayout()->setPaintDevice(&m_layoutDevice);
-    // A layout of its own knows no object until told, as the copy of the text is new.
-    for (const DocumentObject &object : std::as_const(m_objects))
-        m_text->documentLayout()->registerHandler(object.type, object.handler.get());
+    // Every setting goes in before the text has a layout: each change to a text laid out lays
+    // it out again, and a long table takes a while.
     m_text->setUseDesignMetrics(true);
     QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     root.setMargin(layoutUnits(kMarginMm));
     m_text->rootFrame()->setFrameFormat(root);
     m_pageSize = QSizeF(layoutUnits(kPaperWidthMm), layoutUnits(kPaperHeightMm));
     m_text->setPageSize(m_pageSize);
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    // A layout of its own knows no object until told, as the copy of the text is new.
+    for (const DocumentObject &object : std::as_const(m_objects))
+        layout->registerHandler(object.type, object.handler.get());
+    layout->setPaintDevice(&m_layoutDevice);
+    // The layout was made for the screen when it was created: once more for its own device.
+    m_text->markContentsDirty(0, m_text->characterCount());
     if (m_parts.isEmpty())
         m_parts << DocumentPart{0, QString()};
     keepGroupsTogether();

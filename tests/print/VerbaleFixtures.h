@@ -5,19 +5,41 @@
 // supports, one elsewhere; ten loading steps held for three readings each, nine unloading
 // steps, the residual read twice).
 
-#include "../core/LoadTestFixture.h"
 #include "core/LoadTest.h"
-#include "core/numeri.h"
 
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 namespace VerbaleFixtures {
 
+// The worked example of the readings: F1 at midspan, A1 and A2 at the supports; f per step 0;
+// 1,02; 2,10 (after 2,08: not settled); 1,32; 0,24.
 inline LoadTest workedExample()
 {
-    return loadtest::workedExample();
+    LoadTest test;
+    test.insertGauge(0, Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.01});
+    test.insertGauge(1, Gauge{QStringLiteral("A1"), GaugePosition::Support, 0.01});
+    test.insertGauge(2, Gauge{QStringLiteral("A2"), GaugePosition::Support, 0.01});
+    const struct
+    {
+        int step;
+        Phase phase;
+        double load, f1, a1, a2;
+    } rows[] = {
+        {0, Phase::Loading, 0, 0.00, 0.00, 0.00},     {1, Phase::Loading, 200, 1.04, 0.02, 0.02},
+        {2, Phase::Loading, 400, 2.12, 0.04, 0.04},   {2, Phase::Loading, 400, 2.15, 0.04, 0.06},
+        {3, Phase::Unloading, 200, 1.35, 0.03, 0.03}, {4, Phase::Unloading, 0, 0.25, 0.01, 0.01}};
+    for (const auto &r : rows) {
+        ReadingRow row;
+        row.step = r.step;
+        row.phase = r.phase;
+        row.load = r.load;
+        row.readings = {r.f1, r.a1, r.a2};
+        test.insertRow(test.rows().size(), row);
+    }
+    return test;
 }
 
 // A reading rounded to the gauge's 0,01 mm, as a dial shows it.

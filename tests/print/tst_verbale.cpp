@@ -2,6 +2,7 @@
 // read back with poppler's tools, for the worked example of the readings and for a long test of
 // 60 rows and 8 gauges; its figures against those of `provasta-archivio verifica`.
 
+#include "../core/LoadTestFixture.h"
 #include "DocumentRoads.h"
 #include "PdfTools.h"
 #include "ScriptedDialogs.h"
