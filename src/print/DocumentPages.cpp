@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -47,6 +48,22 @@ QTextFrame *outerFrameOf(const QTextBlock &block, QTextFrame *root)
     while (frame && frame != root && frame->parentFrame() != root)
         frame = frame->parentFrame();
     return frame == root ? nullptr : frame;
+}
+
+// Where a block's text stands. A line that would cross a page's end is moved down to the next
+// page inside the block's own layout, which the block's bounding rectangle does not show: a
+// block that begins at the very end of a page has its text on the next one.
+QRectF textRectOf(const QTextBlock &block, QAbstractTextDocumentLayout *layout)
+{
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QTextLayout *text = block.layout();
+    if (!text || text->lineCount() == 0)
+        return rect;
+    const QTextLine first = text->lineAt(0);
+    const QTextLine last = text->lineAt(text->lineCount() - 1);
+    const double top = text->position().y() + first.y();
+    const double bottom = text->position().y() + last.y() + last.height();
+    return QRectF(rect.left(), top, rect.width(), bottom - top);
 }
 
 } // namespace
@@ -93,7 +110,7 @@ int DocumentPages::pageOfBlock(int blockNumber) const
     const QTextBlock block = m_text->findBlockByNumber(blockNumber);
     if (!block.isValid())
         return 0;
-    return pageOf(m_text->documentLayout()->blockBoundingRect(block).top());
+    return pageOf(textRectOf(block, m_text->documentLayout()).top());
 }
 
 // The bottom of what stands before end (or before the end of the text): the last table, or the
@@ -106,7 +123,7 @@ double DocumentPages::bottomOfContentBefore(const QTextBlock &end) const
         if (QTextFrame *frame = outerFrameOf(b, m_text->rootFrame()))
             return layout->frameBoundingRect(frame).bottom();
         if (!b.text().trimmed().isEmpty())
-            return layout->blockBoundingRect(b).bottom();
+            return textRectOf(b, layout).bottom();
     }
     return 0;
 }
@@ -132,7 +149,7 @@ void DocumentPages::keepGroupsTogether()
             std::upper_bound(boundaries.cbegin(), boundaries.cend(), start.blockNumber());
         const QTextBlock end =
             next == boundaries.cend() ? QTextBlock() : m_text->findBlockByNumber(*next);
-        const double top = layout->blockBoundingRect(start).top();
+        const double top = textRectOf(start, layout).top();
         const double bottom = bottomOfContentBefore(end);
         if (bottom - top > body || pageOf(top) == pageOf(bottom - 1))
             continue;
