@@ -61,9 +61,30 @@ QRectF textRectOf(const QTextBlock &block, QAbstractTextDocumentLayout *layout)
         return rect;
     const QTextLine first = text->lineAt(0);
     const QTextLine last = text->lineAt(text->lineCount() - 1);
-    const double top = text->position().y() + first.y();
-    const double bottom = text->position().y() + last.y() + last.height();
+    // The rectangle starts where the block's layout does, in the document's coordinates also
+    // for a block in a table's cell; the lines stand below that.
+    const double top = rect.top() + first.y();
+    const double bottom = rect.top() + last.y() + last.height();
     return QRectF(rect.left(), top, rect.width(), bottom - top);
+}
+
+// Where the first text after a block stands: the next block with text, or a table's first cell.
+// Negative when nothing follows.
+double topOfWhatFollows(const QTextBlock &block, QAbstractTextDocumentLayout *layout,
+                        QTextFrame *root)
+{
+    for (QTextBlock b = block.next(); b.isValid(); b = b.next())
+        if (outerFrameOf(b, root) || !b.text().trimmed().isEmpty())
+            return textRectOf(b, layout).top();
+    return -1;
+}
+
+void breakBefore(const QTextBlock &block)
+{
+    QTextCursor cursor(block);
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    cursor.setBlockFormat(format);
 }
 
 } // namespace
@@ -151,12 +172,15 @@ void DocumentPages::keepGroupsTogether()
             next == boundaries.cend() ? QTextBlock() : m_text->findBlockByNumber(*next);
         const double top = textRectOf(start, layout).top();
         const double bottom = bottomOfContentBefore(end);
-        if (bottom - top > body || pageOf(top) == pageOf(bottom - 1))
-            continue;
-        QTextCursor cursor(start);
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-        cursor.setBlockFormat(format);
+        if (bottom - top > body) {
+            // Too tall for one page (a long table and its heading): the first block stays with
+            // what follows it.
+            const double follows = topOfWhatFollows(start, layout, m_text->rootFrame());
+            if (follows >= 0 && pageOf(top) != pageOf(follows))
+                breakBefore(start);
+        } else if (pageOf(top) != pageOf(bottom - 1)) {
+            breakBefore(start);
+        }
     }
 }
 

@@ -40,6 +40,7 @@ private slots:
     void signatureStaysWithWhatItSigns();
     void longUnbrokenTextWrapsAnywhere();
     void groupStaysWholeWhereverAPageEnds();
+    void headingStaysWithItsLongTable();
 
 private:
     // Prints the report for the record into a PDF; the pages' text, or a failure.
@@ -435,6 +436,34 @@ void TestDocuments::groupStaysWholeWhereverAPageEnds()
                                 .arg(lines)
                                 .arg(first + 1)
                                 .arg(last + 1)));
+    }
+}
+
+void TestDocuments::headingStaysWithItsLongTable()
+{
+    // A group taller than a page (the readings of a long load test) cannot be kept whole, but
+    // its heading never stands alone at the end of a page, away from the table it heads.
+    const QString pdf = m_case->filePath(QStringLiteral("tabella.pdf"));
+    for (int lines = 25; lines <= 40; ++lines) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < lines; ++i)
+            html += QStringLiteral("<p>riga %1</p>").arg(i);
+        html += QStringLiteral("<a name=\"insieme\"></a><h2>TITOLOTABELLA</h2>"
+                               "<table border=\"1\"><thead><tr><td>intestazione</td></tr></thead>");
+        for (int row = 1; row <= 80; ++row)
+            html += QStringLiteral("<tr><td>RIGA%1</td></tr>").arg(row);
+        html += QStringLiteral("</table></body></html>");
+        PrintedDocument document;
+        document.text = DocumentText::fromHtml(html);
+        QVERIFY(DocumentPrinter::toPdf(document, pdf).ok());
+        const QStringList pages = PdfTools::pages(pdf);
+        const auto heading = std::find_if(pages.cbegin(), pages.cend(), [](const QString &page) {
+            return page.contains(QStringLiteral("TITOLOTABELLA"));
+        });
+        QVERIFY(heading != pages.cend());
+        QVERIFY2(heading->contains(QStringLiteral("RIGA1\n")),
+                 qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(*heading)));
+        QCOMPARE(pages.join(QString()).count(QStringLiteral("RIGA80")), 1);
     }
 }
 
