@@ -16,6 +16,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 
+#include <QApplication>
 #include <QTextDocument>
 
 namespace {
@@ -105,8 +106,11 @@ ReportPreview *VerbaleReport::preview(const VerbaleHost &host, const ArchiveReco
             host.dialogs->message(host.parent, esito.errore);
         return nullptr;
     }
-    // A window of its own beside the one that asked, as the other documents' preview.
-    auto *preview = new ReportPreview(std::move(document), *host.dialogs, templateFile());
+    // A window of its own beside the one that asked, as the other documents' preview. While a
+    // modal window runs (the readings window, when it is one) no other window takes input: the
+    // preview is then that window's child, usable, and closes with it.
+    auto *preview = new ReportPreview(std::move(document), *host.dialogs, templateFile(),
+                                      QApplication::activeModalWidget());
     preview->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
     preview->show();
     if (host.programEnd)

@@ -58,7 +58,8 @@ public:
     static ArchiveRecord recordOf(const Lavoro &job);
 
     // "STAMPA VERBALE" of the readings window: the preview of the job in memory with its
-    // readings, placed as the other documents' preview, with printing and PDF export. A
+    // readings, placed as the other documents' preview, with printing and PDF export. It has no
+    // parent, or, while a modal window runs, that window as parent (so that it takes input). A
     // refusal is shown to the user and gives nullptr.
     static ReportPreview *preview(const VerbaleHost &host, const StatoLavoro &job);
     static ReportPreview *preview(const VerbaleHost &host, const ArchiveRecord &record,

@@ -21,6 +21,7 @@
 #include "ui/ProgramEnd.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -58,6 +59,7 @@ private slots:
     void templateLimitsHold();
     void largestTestsAreNotRefused();
     void previewOfTheJobInMemory();
+    void previewBesideAModalWindowTakesInput();
     void everyTagOfTheTemplateIsKnown();
     void reportJoinsTheDocumentsButNotTheChoice();
 
@@ -617,6 +619,25 @@ void TestVerbale::previewOfTheJobInMemory()
     // The preview goes with the program.
     emit end.ending();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
+}
+
+void TestVerbale::previewBesideAModalWindowTakesInput()
+{
+    // The readings window may run modal: a preview of no parent would then take no input.
+    auto *readings = new QDialog;
+    readings->setModal(true);
+    readings->show();
+    QCOMPARE(QApplication::activeModalWidget(), readings);
+    ScriptedDialogs dialogs;
+    QPointer<ReportPreview> preview = VerbaleReport::preview(
+        {readings, &dialogs, nullptr}, archived(), VerbaleFixtures::workedExample());
+    QVERIFY(preview);
+    QCOMPARE(preview->parentWidget(), readings);
+    QVERIFY(preview->isWindow());
+    QVERIFY(preview->isVisible());
+    // It goes with the window it belongs to.
+    delete readings;
     QVERIFY(preview.isNull());
 }
 
