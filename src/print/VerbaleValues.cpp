@@ -134,9 +134,11 @@ std::optional<double> settlingDifference(const Analysis &analysis, const Analysi
 
 QString settlingText(const Analysis &analysis, const Analysis::Step &step)
 {
+    // To the thousandth: a difference just over a tolerance of 0,01 mm does not read as 0,01.
+    const std::optional<double> delta = settlingDifference(analysis, step);
     const QString difference = QStringLiteral("\u0394 = ") +
-                               deflectionText(settlingDifference(analysis, step)) +
-                               QStringLiteral(" mm");
+                               (delta ? fixedDecimalComma(*delta, 3) : QString()) + kUnitSpace +
+                               QStringLiteral("mm");
     switch (step.settling) {
     case Analysis::Settling::Settled:
         return QStringLiteral("stabilizzato (") + difference + QLatin1Char(')');
