@@ -136,7 +136,7 @@ QString settlingText(const Analysis &analysis, const Analysis::Step &step)
 {
     // To the thousandth: a difference just over a tolerance of 0,01 mm does not read as 0,01.
     const std::optional<double> delta = settlingDifference(analysis, step);
-    const QString difference = QStringLiteral("\u0394 = ") +
+    const QString difference = QStringLiteral("\u0394\u00A0=\u00A0") +
                                (delta ? fixedDecimalComma(*delta, 3) : QString()) + kUnitSpace +
                                QStringLiteral("mm");
     switch (step.settling) {

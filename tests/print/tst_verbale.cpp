@@ -362,7 +362,7 @@ void TestVerbale::workedExampleOfTheReadings()
           R"(^\s*A2\s+appoggio\s+0,01\s*$)",
           R"(^\s*3\s+2\s+carico\s+400\s+–\s+–\s+2,12\s+0,04\s+0,04\s+2,08\s*$)",
           R"(^\s*4\s+2\s+carico\s+400\s+–\s+–\s+2,15\s+0,04\s+0,06\s+2,10\s*$)",
-          R"(^\s*2\s+3–4\s+carico\s+400\s+2,10\s+NON stabilizzato \(Δ = 0,02)",
+          R"(^\s*2\s+3–4\s+carico\s+400\s+2,10\s+NON stabilizzato \(Δ.=.0,020.mm\)\s+carico massimo\s*$)",
           R"(^\s*4\s+6\s+scarico\s+0\s+0,24\s+una sola lettura\s+freccia residua\s*$)"})
         QVERIFY2(QRegularExpression(QString::fromUtf8(line), QRegularExpression::MultilineOption)
                      .match(page)
