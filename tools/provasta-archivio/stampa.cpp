@@ -5,6 +5,7 @@
 #include "print/PrintCommand.h"
 #include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
+#include "print/VerbaleReport.h"
 #include "ui/Dialogs.h"
 
 #include <QFileInfo>
@@ -40,6 +41,31 @@ int fail(ToolStreams io, const QString &message)
 {
     io.err << message << Qt::endl;
     return 1;
+}
+
+int printed(ToolStreams io, const QString &pdf, const QString &title,
+            const PrintableDocument &document, qint64 counter, int pages)
+{
+    io.out << QStringLiteral("Stampato \"%1\": %2 (%3) del lavoro numero %4, %5.")
+                  .arg(pdf, title, document.templateFile)
+                  .arg(counter)
+                  .arg(pages == 1 ? QStringLiteral("1 pagina")
+                                  : QStringLiteral("%1 pagine").arg(pages))
+           << Qt::endl;
+    return 0;
+}
+
+// The test report: the record with the readings of its load test.
+int printWithReadings(ToolStreams io, const QString &archive, qint64 counter,
+                      const PrintableDocument &document, const QString &pdf)
+{
+    int pages = 0;
+    QString title;
+    const Esito esito = VerbaleReport::printArchived(
+        archive, counter, VerbaleReport::archiveReadings(), pdf, &pages, &title);
+    if (!esito.ok())
+        return fail(io, esito.errore);
+    return printed(io, pdf, title, document, counter, pages);
 }
 
 } // namespace
@@ -83,6 +109,9 @@ int runStampa(const QStringList &args, ToolStreams io)
                             .arg(archive)
                             .arg(*counter));
 
+    if (document->withReadings)
+        return printWithReadings(io, archive, *counter, *document, pdf);
+
     KeptMessages messages;
     ReportControl control(messages);
     control.setDestination(ReportControl::Destination::File);
@@ -92,12 +121,6 @@ int runStampa(const QStringList &args, ToolStreams io)
     control.setPrintFileName(pdf);
     if (!control.start().ok())
         return fail(io, messages.messages.join(QLatin1Char('\n')));
-    const int pages = control.pagesWritten();
-    io.out << QStringLiteral("Stampato \"%1\": %2 (%3) del lavoro numero %4, %5.")
-                  .arg(pdf, control.printed().metadata.title, document->templateFile)
-                  .arg(*counter)
-                  .arg(pages == 1 ? QStringLiteral("1 pagina")
-                                  : QStringLiteral("%1 pagine").arg(pages))
-           << Qt::endl;
-    return 0;
+    return printed(io, pdf, control.printed().metadata.title, *document, *counter,
+                   control.pagesWritten());
 }
