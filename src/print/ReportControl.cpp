@@ -20,8 +20,20 @@
 
 namespace {
 
+QString noRecordMessage(const QString &formula)
+{
+    return QStringLiteral("Nessun record dell'archivio corrisponde alla selezione %1.\n"
+                          "Un lavoro appena salvato va prima scritto nell'archivio: "
+                          "mostrarlo nella finestra dell'archivio, premere \"Aggiorna\" "
+                          "e ripetere la stampa.")
+        .arg(formula);
+}
+
+} // namespace
+
 // Several records make one document, each record starting on a new page.
-PrintedDocument joined(const QStringList &pages, const QList<ArchiveRecord> &records)
+PrintedDocument ReportControl::documentOf(const QStringList &pages,
+                                          const QList<ArchiveRecord> &records)
 {
     PrintedDocument printed;
     auto document = pages.size() == 1 ? DocumentText::fromHtml(pages.first())
@@ -52,17 +64,6 @@ PrintedDocument joined(const QStringList &pages, const QList<ArchiveRecord> &rec
     printed.text = std::move(document);
     return printed;
 }
-
-QString noRecordMessage(const QString &formula)
-{
-    return QStringLiteral("Nessun record dell'archivio corrisponde alla selezione %1.\n"
-                          "Un lavoro appena salvato va prima scritto nell'archivio: "
-                          "mostrarlo nella finestra dell'archivio, premere \"Aggiorna\" "
-                          "e ripetere la stampa.")
-        .arg(formula);
-}
-
-} // namespace
 
 ReportControl::ReportControl(Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_dialogs(dialogs)
@@ -117,7 +118,7 @@ Esito ReportControl::produce()
         pages << html;
     }
     m_html = pages;
-    m_printed = joined(pages, records);
+    m_printed = documentOf(pages, records);
     return Esito::fatto();
 }
 

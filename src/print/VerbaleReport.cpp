@@ -37,12 +37,12 @@ std::optional<qint64> counterOf(const ArchiveRecord &record)
     return SelectionFormula::counterOf(text);
 }
 
-bool hasReadings(const LoadTest &readings)
+} // namespace
+
+bool VerbaleReport::hasReadings(const LoadTest &readings)
 {
     return !readings.gauges().isEmpty() && !readings.rows().isEmpty();
 }
-
-} // namespace
 
 QString VerbaleReport::noReadingsMessage(std::optional<qint64> counter)
 {

@@ -49,6 +49,9 @@ public:
     // "Il lavoro corrente ...".
     static QString noReadingsMessage(std::optional<qint64> counter);
 
+    // Whether a job's readings make a report: gauges and rows.
+    static bool hasReadings(const LoadTest &readings);
+
     // The finished document. html, when given, receives what the template rendered.
     static Esito produce(const ArchiveRecord &record, const LoadTest &readings,
                          PrintedDocument &document, const QString &templateName = templateFile(),
