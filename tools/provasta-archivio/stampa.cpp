@@ -94,7 +94,7 @@ constexpr qsizetype kOwnerBytes = 100;
 // point Unicode does not assign).
 bool unsafeInName(char32_t c)
 {
-    if (c < 0x20 || c == 0x7f || QStringView(u"<>:\"/\\|?*").contains(QChar(c)))
+    if (c < 0x20 || c == 0x7f || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(c))))
         return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
