@@ -436,7 +436,8 @@ void TestStampaTutti::fileNames_data()
     QTest::newRow("what Windows refuses")
         << QStringList{"Ditta \"A<B>\": sì? *|"} << QStringList{"1-Ditta _A_B___ sì_ __.pdf"};
     QTest::newRow("control characters")
-        << QStringList{"Rossi\tMario\nsecondo\x7f"} << QStringList{"1-Rossi_Mario_secondo_.pdf"};
+        << QStringList{"Rossi\tMario\nsecondo\x7f", "Rossi\x1b[2J"}
+        << QStringList{"1-Rossi_Mario_secondo_.pdf", "2-Rossi_[2J.pdf"};
     // A mark that turns text around would show "Rossiexe.pdf" as "Rossifdp.exe".
     QTest::newRow("invisible marks")
         << QStringList{"Rossi\u202Efdp.exe\u200B"} << QStringList{"1-Rossi_fdp.exe_.pdf"};
@@ -486,6 +487,19 @@ void TestStampaTutti::fileNames()
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     }
+    // No job has readings: each one is skipped, named by its owner, whose text cannot reach
+    // the terminal as a command of its own.
+    const Run skipped =
+        onPipes({archive, QStringLiteral("tutti"), QStringLiteral("verbale"), output()}, share());
+    QCOMPARE(skipped.status, 0);
+    QCOMPARE(skipped.out.count(QStringLiteral(" saltato: non ha letture")), owners.size());
+    QCOMPARE(lastLine(skipped.out),
+             QStringLiteral("Fine della stampa: 0 stampati, %1, 0 non riusciti.")
+                 .arg(owners.size() == 1 ? QStringLiteral("1 saltato")
+                                         : QStringLiteral("%1 saltati").arg(owners.size())));
+    for (const QChar c : skipped.out)
+        QVERIFY2(c == '\n' || (c >= ' ' && c != QChar(0x7f) && c.category() != QChar::Other_Format),
+                 qPrintable(skipped.out));
 }
 
 void TestStampaTutti::refusals_data()

@@ -87,14 +87,13 @@ int printWithReadings(ToolStreams io, const QString &archive, qint64 counter,
 // 260 characters of a whole Windows path on an office's shared folder.
 constexpr qsizetype kOwnerBytes = 100;
 
-// What a file name cannot hold, or should not, on the systems an office shares files on: the
-// path separators and the rest of what Windows refuses (<>:"/\|?*), control characters (a line
-// break, a tab), and the invisible ones that turn text around or hide in it (format marks,
-// line and paragraph separators), and what is no character at all (a surrogate alone, a code
-// point Unicode does not assign).
-bool unsafeInName(char32_t c)
+// What no file name nor line on a terminal should hold: control characters (a line break, a
+// tab, the escape that starts a terminal's commands), the invisible characters that turn text
+// around or hide in it (format marks, line and paragraph separators), and what is no character
+// at all (a surrogate alone, a code point Unicode does not assign).
+bool controlOrInvisible(char32_t c)
 {
-    if (c < 0x20 || c == 0x7f || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(c))))
+    if (c < 0x20 || c == 0x7f)
         return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
@@ -109,24 +108,37 @@ bool unsafeInName(char32_t c)
     }
 }
 
-QString withSafeCharacters(const QString &text)
+// What a file name cannot hold on the systems an office shares files on: the above, the path
+// separators and the rest of what Windows refuses.
+bool unsafeInName(char32_t c)
+{
+    return controlOrInvisible(c) || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(c)));
+}
+
+// text with "_" for each character unsafe says.
+template <typename Unsafe> QString replacing(const QString &text, Unsafe unsafe)
 {
     QString safe;
     safe.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
-            if (unsafeInName(point))
+            if (unsafe(QChar::surrogateToUcs4(c, text.at(i + 1))))
                 safe += QLatin1Char('_');
             else
                 safe += text.mid(i, 2);
             ++i;
         } else {
-            safe += unsafeInName(c.unicode()) ? QChar(u'_') : c;
+            safe += unsafe(c.unicode()) ? QChar(u'_') : c;
         }
     }
     return safe;
+}
+
+// A line for the terminal: what the archive holds can carry a terminal's commands.
+QString forTerminal(const QString &line)
+{
+    return replacing(line, [](char32_t c) { return c != U'\n' && controlOrInvisible(c); });
 }
 
 // The longest start of text within bytes in UTF-8, cut between two characters as a reader
@@ -165,8 +177,9 @@ QString cutToBytes(const QString &text, qsizetype bytes)
 QString stampaFileName(qint64 counter, const QString &owner)
 {
     const QString safe =
-        cutToBytes(withSafeCharacters(owner.normalized(QString::NormalizationForm_C).trimmed()),
-                   kOwnerBytes)
+        cutToBytes(
+            replacing(owner.normalized(QString::NormalizationForm_C).trimmed(), unsafeInName),
+            kOwnerBytes)
             .trimmed();
     // The counter leads: no name starts with a dot or a dash, none is a name Windows keeps for
     // itself (CON, NUL), and two owners that give the same text still give two files.
@@ -201,10 +214,15 @@ struct RecordOutcome
     QString line;
 };
 
+// "Lavoro numero 12 (Rossi Mario)", the owner cut as in the file name.
 QString recordName(qint64 counter, const QString &owner)
 {
-    return owner.isEmpty() ? QStringLiteral("Lavoro numero %1").arg(counter)
-                           : QStringLiteral("Lavoro numero %1 (%2)").arg(counter).arg(owner);
+    if (owner.isEmpty())
+        return QStringLiteral("Lavoro numero %1").arg(counter);
+    const QString shown = cutToBytes(owner, kOwnerBytes);
+    return QStringLiteral("Lavoro numero %1 (%2%3)")
+        .arg(counter)
+        .arg(shown, shown.size() < owner.size() ? QStringLiteral("\u2026") : QString());
 }
 
 RecordOutcome notPrinted(qint64 counter, const QString &owner, const QString &why)
@@ -271,18 +289,19 @@ RecordOutcome printRecord(Batch &batch, qint64 counter)
 
 void tell(Batch &batch, const RecordOutcome &result)
 {
+    const QString line = forTerminal(result.line);
     switch (result.outcome) {
     case Outcome::Printed:
         ++batch.printed;
-        batch.io.out << result.line << Qt::endl;
+        batch.io.out << line << Qt::endl;
         break;
     case Outcome::Skipped:
         ++batch.skipped;
-        batch.io.out << result.line << Qt::endl;
+        batch.io.out << line << Qt::endl;
         break;
     case Outcome::Failed:
         ++batch.failed;
-        batch.io.err << result.line << Qt::endl;
+        batch.io.err << line << Qt::endl;
         break;
     }
 }
