@@ -193,6 +193,10 @@ bool RecordBinding::open()
 {
     discard();
     m_file = std::make_unique<ArchiveFile>(m_databaseName, m_busyTimeoutMs, session());
+    if (m_dialogs)
+        m_file->setPasswordSource([this](const QString &prompt) {
+            return m_dialogs->password(this, prompt, QStringLiteral("Password dell'archivio"));
+        });
     const ArchiveProblem problem = m_file->open();
     if (!problem.ok()) {
         m_file.reset();
