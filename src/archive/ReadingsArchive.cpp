@@ -110,6 +110,11 @@ Esito create(const QString &path)
     if (QFileInfo(path).isFile() && ConnectionFile::isConnectionFile(path))
         return ArchiveFile::createOnServer(
             path, [&path](QSqlDatabase &db) { return ReadingsTables(db, path).create(); });
+    if (!QFileInfo::exists(path) && ConnectionFile::isConnectionFile(path))
+        return Esito::rifiuto(QStringLiteral("Il file di connessione \"%1\" non esiste: un file "
+                                             ".archivio dice su quale server sta l'archivio, e "
+                                             "va scritto prima.")
+                                  .arg(fileName(path)));
     const Esito created = ArchiveFile::create(path);
     if (!created.ok())
         return created;
