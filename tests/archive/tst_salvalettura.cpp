@@ -55,12 +55,13 @@ private slots:
     void wrongStartDateIsReported();
 
 private:
+    // First, so that it goes last: the windows' connections to the server close before it stops.
+    archivetest::ServerArchives m_servers;
     QString emptyArchive();
     QString path(const QString &name) const { return m_dir->filePath(name); }
     // Where a new archive of the row goes: a file, or, in a row whose name ends in "server", a
     // new database on the test's server.
     QString place(const QString &name);
-    archivetest::ServerArchives m_servers;
     bool m_onServer = false;
     QString m_empty;
     std::unique_ptr<QTemporaryDir> m_dir;
