@@ -87,7 +87,9 @@ QSqlDatabase ServerArchive::addDatabase(const QString &connection, const ServerA
     db.setPort(address.port);
     db.setDatabaseName(address.database);
     db.setUserName(address.user);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+    // Named, so that whoever looks after the server sees which connections are the program's.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=provasta")
+                             .arg(kConnectTimeoutSeconds));
     return db;
 }
 
