@@ -140,7 +140,7 @@ Esito ConnectionFile::parse(const QByteArray &content, ServerAddress &address)
     const QList<QByteArray> lines = withoutMark(content).split('\n');
     for (int n = 0; n < lines.size(); ++n) {
         const int number = n + 1;
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
         const QString line = QString(utf8.decode(lines[n])).trimmed();
         if (utf8.hasError())
             return atLine(number, QStringLiteral("il testo non è in UTF-8"));
