@@ -111,6 +111,8 @@ bool ConnectionFile::looksLikeConnection(const QString &path, const QByteArray &
 
 bool ConnectionFile::isConnectionFile(const QString &path)
 {
+    if (path.isEmpty())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QFileInfo(path).suffix().compare(kSuffix, Qt::CaseInsensitive) == 0;
