@@ -3,6 +3,7 @@
 #include "ArchiveColumns.h"
 #include "ArchiveSession.h"
 #include "ServerArchive.h"
+#include "ServerLogin.h"
 #include "SqliteArchive.h"
 #include "core/FileCause.h"
 
@@ -185,57 +186,7 @@ ArchiveProblem ArchiveFile::openServer()
 
 ArchiveProblem ArchiveFile::connectServer()
 {
-    // A password typed earlier in this session, or for a connection still open; else libpq's
-    // own password file; else, where there is someone to ask, the user.
-    const QString key = m_server->key();
-    QString password = session().password(key);
-    if (password.isEmpty())
-        password = ServerArchive::passwordInUse(*m_server);
-    bool typed = false;
-    bool triedAgain = false;
-    for (;;) {
-        m_db.setPassword(password);
-        if (m_db.open())
-            break;
-        QString words;
-        ServerArchive::Refusal refusal = ServerArchive::whyRefused(*m_server, password, words);
-        if (refusal == ServerArchive::Refusal::Accepted && !triedAgain) {
-            triedAgain = true; // it connects now: the server was starting, say
-            continue;
-        }
-        if (refusal == ServerArchive::Refusal::Accepted)
-            words = ServerArchive::engineWords(m_db.lastError());
-        if (refusal == ServerArchive::Refusal::Accepted ||
-            refusal == ServerArchive::Refusal::Unreachable)
-            return problem(ArchiveProblem::NoServer,
-                           m_server->description() + QStringLiteral(" non raggiungibile"))
-                .withWords(words);
-        const bool refused = refusal == ServerArchive::Refusal::PasswordRefused;
-        const QString user = QStringLiteral("utente \"%1\"").arg(m_server->user);
-        if (!m_passwordSource)
-            return problem(ArchiveProblem::Password,
-                           (refused ? QStringLiteral("la password dell'%1 non è stata accettata")
-                                    : QStringLiteral("il server chiede la password dell'%1"))
-                                   .arg(user) +
-                               QStringLiteral("; la si scrive nel file delle password ~/.pgpass "
-                                              "(o nel file indicato da PGPASSFILE), in una riga "
-                                              "host:porta:database:utente:password"))
-                .withWords(words);
-        QString prompt = QStringLiteral("Password dell'%1 per il %2:")
-                             .arg(user, QStringLiteral("database \"%1\" del server \"%2\"")
-                                            .arg(m_server->database, m_server->host));
-        if (refused)
-            prompt = QStringLiteral("La password non è stata accettata.\n\n") + prompt;
-        const std::optional<QString> answer = m_passwordSource(prompt);
-        if (!answer || answer->isEmpty())
-            return problem(ArchiveProblem::Password,
-                           QStringLiteral("la password dell'%1 non è stata data").arg(user));
-        password = *answer;
-        typed = true;
-    }
-    if (typed)
-        session().rememberPassword(key, password);
-    return {};
+    return ServerLogin::open(m_db, *m_server, m_path, session(), m_passwordSource);
 }
 
 ArchiveProblem ArchiveFile::checkServerTable()
@@ -368,7 +319,7 @@ ArchiveProblem ArchiveFile::failure(const QSqlError &error)
     return problemFrom(error);
 }
 
-bool ArchiveFile::changedByOthers()
+bool ArchiveFile::readChangeMark(QString &mark)
 {
     if (!m_versionQuery) {
         m_versionQuery = std::make_unique<QSqlQuery>(m_db);
@@ -376,13 +327,21 @@ bool ArchiveFile::changedByOthers()
         if (!m_versionQuery->prepare(m_server ? ServerArchive::changeMarkStatement()
                                               : SqliteArchive::dataVersionStatement())) {
             m_versionQuery.reset();
-            return true;
+            return false;
         }
     }
     if (!m_versionQuery->exec() || !m_versionQuery->next())
-        return true; // not known: as if changed, so nothing stale is trusted
-    const QString version = m_versionQuery->value(0).toString();
+        return false;
+    mark = m_versionQuery->value(0).toString();
     m_versionQuery->finish();
+    return true;
+}
+
+bool ArchiveFile::changedByOthers()
+{
+    QString version;
+    if (!readChangeMark(version))
+        return true; // not known: as if changed, so nothing stale is trusted
     const bool changed = !m_seenVersion.isEmpty() && version != m_seenVersion;
     m_seenVersion = version;
     return changed;
@@ -412,12 +371,26 @@ ArchiveProblem ArchiveFile::write(const std::function<QSqlError(QSqlDatabase &)>
 
 ArchiveProblem ArchiveFile::transaction(const std::function<QSqlError(QSqlDatabase &)> &work)
 {
+    // A file does not count its own writes as changes; a server's mark changes with every
+    // write, the program's own too: it is taken as unchanged when nobody else wrote meanwhile.
+    QString before;
+    const bool ownWrite =
+        m_server && !m_seenVersion.isEmpty() && readChangeMark(before) && before == m_seenVersion;
     QSqlQuery control(m_db);
     if (!control.exec(m_dialect.begin()))
         return failure(control.lastError());
     const QSqlError failed = work(m_db);
-    if (failed.type() == QSqlError::NoError && control.exec(QStringLiteral("COMMIT")))
+    QString xid;
+    if (ownWrite && failed.type() == QSqlError::NoError &&
+        control.exec(ServerArchive::ownTransactionStatement()) && control.next())
+        xid = control.value(0).toString();
+    if (failed.type() == QSqlError::NoError && control.exec(QStringLiteral("COMMIT"))) {
+        QString after;
+        if (ownWrite && readChangeMark(after) &&
+            after == ServerArchive::markAfterOwnWrite(before, xid))
+            m_seenVersion = after;
         return {};
+    }
     const QSqlError error = failed.type() != QSqlError::NoError ? failed : control.lastError();
     control.exec(QStringLiteral("ROLLBACK"));
     return failure(error);

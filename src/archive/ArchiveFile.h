@@ -3,6 +3,7 @@
 #include "ArchiveDialect.h"
 #include "ArchiveProblem.h"
 #include "ConnectionFile.h"
+#include "ServerLogin.h"
 #include "core/Esito.h"
 
 #include <QList>
@@ -34,7 +35,7 @@ class ArchiveFile
 {
 public:
     // Asks the user for the password of a server archive; empty when the user declines.
-    using PasswordSource = std::function<std::optional<QString>(const QString &prompt)>;
+    using PasswordSource = ServerLogin::PasswordSource;
 
     static constexpr int defaultBusyTimeoutMs = 2000;
 
@@ -130,6 +131,7 @@ private:
     ArchiveProblem explainTable();
     ArchiveProblem applySettings();
     ArchiveProblem transaction(const std::function<QSqlError(QSqlDatabase &)> &work);
+    bool readChangeMark(QString &mark);
     ArchiveProblem checkBeforeFirstWrite();
     void makeCounterIndex();
     void markDamaged();

@@ -27,8 +27,8 @@ PGconn *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     // The driver names the type by its struct, pg_conn.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
-                              qstrcmp(handle.typeName(), "PGconn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -88,8 +88,8 @@ QSqlDatabase ServerArchive::addDatabase(const QString &connection, const ServerA
     db.setDatabaseName(address.database);
     db.setUserName(address.user);
     // Named, so that whoever looks after the server sees which connections are the program's.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=provasta")
-                             .arg(kConnectTimeoutSeconds));
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;application_name=provasta").arg(kConnectTimeoutSeconds));
     return db;
 }
 
@@ -329,6 +329,22 @@ QSqlError ServerArchive::continueAfter(QSqlDatabase &db, qint64 highest)
                                   "pg_sequence_last_value(s.name::regclass), 0)), true) FROM "
                                   "(SELECT pg_get_serial_sequence(?, ?) AS name) AS s"),
                    {highest, tableText(), counterText()}, value);
+}
+
+QString ServerArchive::markAfterOwnWrite(const QString &before, const QString &xid)
+{
+    // "xmin:xmax:in-progress": with nobody else's transaction going on, the program's own was
+    // the next one, and after it the next is one more.
+    const QStringList parts = before.split(QLatin1Char(':'));
+    if (parts.size() != 3 || !parts[2].isEmpty() || parts[0] != parts[1])
+        return QString();
+    if (xid.isEmpty())
+        return before;
+    bool ok = false;
+    const qulonglong next = parts[1].toULongLong(&ok);
+    if (!ok || xid != parts[1])
+        return QString();
+    return QStringLiteral("%1:%1:").arg(next + 1);
 }
 
 QString ServerArchive::createTableStatement()

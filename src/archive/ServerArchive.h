@@ -71,6 +71,15 @@ public:
     {
         return QStringLiteral("SELECT pg_current_snapshot()::text");
     }
+    // Inside a write transaction: its own transaction number, none when it has written nothing
+    // that needs one.
+    static QString ownTransactionStatement()
+    {
+        return QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text");
+    }
+    // The mark after a write of the program's own, transaction xid (empty: none), when nobody
+    // else wrote since the mark was before; empty when that cannot be told.
+    static QString markAfterOwnWrite(const QString &before, const QString &xid);
 
     // The table Provasta as the server keeps it: the counter an identity column that is the
     // primary key (BY DEFAULT, so that a copy keeps its counters), every other column text.
