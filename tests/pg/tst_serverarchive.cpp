@@ -179,6 +179,8 @@ private slots:
     void countersWrittenByAnotherToolAreSteppedOver();
     void databasesTheProgramRefuses_data();
     void databasesTheProgramRefuses();
+    void printingPicksTheSameRecords_data();
+    void printingPicksTheSameRecords();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -328,8 +330,8 @@ void TestServerArchive::programKilledInTheMiddleOfAWrite()
     QVERIFY(inFlight > 0);
     QVERIFY(!kept.count(inFlight));
     // The server lets the dead program's transaction go once it finds the program gone.
-    const QString alive = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1")
-                              .arg(writer);
+    const QString alive =
+        QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(writer);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.scalar(alive).toInt(), 0, 30000);
     QCOMPARE(records(file), kept);
     QCOMPARE(readingsRowsOf(file, inFlight), 0);
@@ -701,6 +703,65 @@ void TestServerArchive::databasesTheProgramRefuses()
     QCOMPARE(f.errors.size(), 1);
     QVERIFY2(f.errors[0].contains(said), qPrintable(f.errors[0]));
     QVERIFY2(f.errors[0].contains(QDir::toNativeSeparators(file)), qPrintable(f.errors[0]));
+}
+
+void TestServerArchive::printingPicksTheSameRecords_data()
+{
+    // A formula, and the owners of the records it picks, on a file and on a server alike: a
+    // number column is read as a file's engine reads it (its leading number, 0 when none).
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("owners");
+    QTest::newRow("the counter") << "{contatore}= 2" << QStringList{"Due"};
+    QTest::newRow("a counter above 32 bits") << "{contatore}= 5000000000" << QStringList{"Alto"};
+    QTest::newRow("padded text") << "{Comune} = 'Bologna'" << QStringList{"Uno", "Due"};
+    QTest::newRow("sign-column number") << "{luce}= 500" << QStringList{"Uno"};
+    QTest::newRow("a number with its comma") << "{tipsol}= 0.5" << QStringList{"Due"};
+    QTest::newRow("a number followed by text") << "{luce}= 12" << QStringList{"Tre"};
+    QTest::newRow("no number: 0, an empty text too") << "{carut}= 0" << QStringList{"Due", "Tre"};
+    QTest::newRow("no value is no number") << "{altsol}= 0" << QStringList{"Tre"};
+    QTest::newRow("an exponent") << "{distpar}= 1200" << QStringList{"Alto"};
+    QTest::newRow("quote trick is only a text")
+        << "{Proprietario} = 'x'' OR ''1''=''1'" << QStringList{};
+}
+
+void TestServerArchive::printingPicksTheSameRecords()
+{
+    QFETCH(QString, formula);
+    QFETCH(QStringList, owners);
+    const QList<ArchiveFile::Record> records{
+        record(QStringLiteral("Uno"), {{5, QStringLiteral("Bologna")},
+                                       {14, QStringLiteral(" 500")},
+                                       {22, QStringLiteral(" 1")},
+                                       {26, QStringLiteral(" 3")},
+                                       {27, QStringLiteral(" 7")}}),
+        record(QStringLiteral("Due"), {{5, QStringLiteral("Bologna                  ")},
+                                       {14, QStringLiteral(" 420")},
+                                       {22, QStringLiteral(" ,5")},
+                                       {26, QStringLiteral("-")},
+                                       {27, QStringLiteral("abc")}}),
+        record(QStringLiteral("Tre"), {{14, QStringLiteral("12abc")},
+                                       {17, QStringLiteral(" ")},
+                                       {26, QStringLiteral(" 0")},
+                                       {27, QStringLiteral(" ")}}),
+    };
+    const QString file = path(QStringLiteral("stampa.mdb"));
+    QCOMPARE(archivetest::makeArchive(file, records), QString());
+    const QString server = archive(QStringLiteral("stampa"), records);
+    const QString high = QStringLiteral("INSERT INTO Provasta (contatore, Proprietario, distpar, "
+                                        "carmat, carut) VALUES (5000000000, 'Alto', ' 1.2e3', "
+                                        "'1', '2')");
+    for (const QString &archive : {file, server}) {
+        QVERIFY(Peek(archive).exec(high));
+        SelectionFormula parsed;
+        QVERIFY(SelectionFormula::parse(formula, parsed).ok());
+        QList<ArchiveRecord> picked;
+        const Esito esito = ArchiveReader::read(archive, parsed, picked);
+        QVERIFY2(esito.ok(), qPrintable(esito.errore));
+        QStringList found;
+        for (const ArchiveRecord &r : std::as_const(picked))
+            found << r.value(QStringLiteral("Proprietario"));
+        QVERIFY2(found == owners, qPrintable(archive + QStringLiteral(": ") + found.join(',')));
+    }
 }
 
 int main(int argc, char *argv[])
