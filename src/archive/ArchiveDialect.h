@@ -57,8 +57,6 @@ public:
     // A comparison of the key with bound values: "<", ">", "=", ">=".
     QString keyIs(const QString &comparison) const;
     QVariantList keyValues(const QVariant &counter, qint64 rowid) const;
-    // How many values keyColumns() adds to a row.
-    int keyWidth() const { return isServer() ? 1 : 2; }
 
 private:
     explicit ArchiveDialect(Engine engine) : m_engine(engine) {}

@@ -79,6 +79,21 @@ QString take(const QString &key, const QString &value, ServerAddress &address)
     return QString();
 }
 
+bool looksLikeConnection(const QString &path, const QByteArray &start)
+{
+    if (start.startsWith(kSqliteHeader))
+        return false;
+    if (QFileInfo(path).suffix().compare(kSuffix, Qt::CaseInsensitive) == 0)
+        return true;
+    // The first line that is not blank or a comment.
+    for (const QByteArray &raw : withoutMark(start).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!isComment(line))
+            return line.startsWith(QLatin1Char('['));
+    }
+    return false;
+}
+
 } // namespace
 
 QString ServerAddress::key() const
@@ -92,21 +107,6 @@ QString ServerAddress::description() const
         .arg(database, host)
         .arg(port)
         .arg(user);
-}
-
-bool ConnectionFile::looksLikeConnection(const QString &path, const QByteArray &start)
-{
-    if (start.startsWith(kSqliteHeader))
-        return false;
-    if (QFileInfo(path).suffix().compare(kSuffix, Qt::CaseInsensitive) == 0)
-        return true;
-    // The first line that is not blank or a comment.
-    for (const QByteArray &raw : withoutMark(start).split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (!isComment(line))
-            return line.startsWith(QLatin1Char('['));
-    }
-    return false;
 }
 
 bool ConnectionFile::isConnectionFile(const QString &path)

@@ -44,7 +44,6 @@ public:
     // SQLite's header and either is named *.archivio or begins, after blank and comment lines,
     // with a line in square brackets. Anything else is left to be opened as an archive file.
     static bool isConnectionFile(const QString &path);
-    static bool looksLikeConnection(const QString &path, const QByteArray &start);
 
     // The address the file names; a refusal says, in Italian, which line is wrong and why
     // (without the file's name, which the caller adds).
