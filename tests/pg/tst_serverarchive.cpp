@@ -8,10 +8,12 @@
 #include "../archive/ServerArchives.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveSession.h"
+#include "archive/ArchiveWindow.h"
 #include "archive/ReadingsArchive.h"
 #include "archive/ReadingsTables.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
+#include "core/StatoLavoro.h"
 #include "print/ArchiveReader.h"
 
 #include <QApplication>
@@ -19,10 +21,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 #include <map>
@@ -171,6 +175,8 @@ private slots:
     void typedPasswordKeptOnlyInMemory();
     void toolNeverAsks_data();
     void toolNeverAsks();
+    void twoEngineersOnOneRecord_data();
+    void twoEngineersOnOneRecord();
     void userWhoMayOnlyRead();
     void brokenConnectionIsMadeAgain_data();
     void brokenConnectionIsMadeAgain();
@@ -495,6 +501,54 @@ void TestServerArchive::toolNeverAsks()
     const QString out = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
     QCOMPARE(run.exitCode(), status);
     QVERIFY2(out.contains(said), qPrintable(out));
+}
+
+void TestServerArchive::twoEngineersOnOneRecord_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("&Aggiorna, Ricarica") << "update" << true;
+    QTest::newRow("&Aggiorna, Sovrascrivi") << "update" << false;
+    QTest::newRow("leaving the record, Ricarica") << "move" << true;
+    QTest::newRow("leaving the record, Sovrascrivi") << "move" << false;
+}
+
+void TestServerArchive::twoEngineersOnOneRecord()
+{
+    // Two programs on the office's archive show record 1; the other one writes it first.
+    QFETCH(QString, how);
+    QFETCH(bool, reload);
+    const QString file = archive(QStringLiteral("due"), {record(QStringLiteral("Rossi")),
+                                                         record(QStringLiteral("Secondo"))});
+    StatoLavoro stato;
+    stato.setArchivioScelto(file);
+    ScriptedDialogs mineDialogs;
+    ScriptedDialogs theirDialogs;
+    ArchiveWindow mine(stato, mineDialogs, {});
+    ArchiveWindow theirs(stato, theirDialogs, {});
+    theirs.setFieldText(0, QStringLiteral("Bianchi"));
+    theirs.setFieldText(60, QStringLiteral("MO"));
+    theirs.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+    QVERIFY(theirs.unload().ok());
+
+    mine.setFieldText(0, QStringLiteral("Verdi"));
+    mineDialogs.questionAnswers.enqueue(reload);
+    if (how == QLatin1String("update"))
+        mine.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+    else
+        mine.binding()->findChild<QToolButton *>(QStringLiteral("next"))->click();
+    QCOMPARE(mineDialogs.questions.size(), 1);
+    QVERIFY2(mineDialogs.questions[0].text.contains(
+                 QStringLiteral("Il record numero 1 è stato modificato da un altro programma")),
+             qPrintable(mineDialogs.questions[0].text));
+    QVERIFY2(mineDialogs.messages.isEmpty(), qPrintable(mineDialogs.messages.join('\n')));
+    Peek peek(file);
+    QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
+             reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
+    QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
+    QCOMPARE(mine.recordCaption(), reload || how == QLatin1String("update")
+                                       ? QStringLiteral("Record: 1")
+                                       : QStringLiteral("Record: 2"));
 }
 
 void TestServerArchive::userWhoMayOnlyRead()
