@@ -9,17 +9,25 @@
 //   - the same for an archive without the counter index, as older archives are;
 //   - saving: "SALVA" on the main window and "&Aggiorna" in the archive window together, against
 //     one durable insert through bare SQLite;
-//   - the first saving on an older archive, each round on a fresh copy of it.
+//   - the first saving on an older archive, each round on a fresh copy of it;
+//   - the same figures, but for the index, on an archive of 100,000 records on a PostgreSQL
+//     server of the bench's own (a Unix socket, durable commits), reached through a connection
+//     file as a user reaches it; the floors are one first-row read, and one durable insert,
+//     through bare libpq.
 // Each process is this executable started again with "--figli"; medians over the rounds.
-//   bench_archive [--cartella DIR] [--giri N] [--dimensioni 1,1000,...]
-//     DIR keeps the archives between runs (made when missing).
+//   bench_archive [--cartella DIR] [--giri N] [--dimensioni 1,1000,...] [--server N|0]
+//     DIR keeps the archives between runs (made when missing); --server 0 leaves the server
+//     out.
 // Prints rows "figure<TAB>median<TAB>floor<TAB>unit".
 
+#include "PostgresServer.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ConnectionFile.h"
+#include "archive/ReadingsArchive.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
@@ -35,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -103,6 +112,75 @@ public:
 private:
     sqlite3 *m_db = nullptr;
 };
+
+// A bare libpq connection to the database of a connection file, with the durability the
+// program asks for.
+class BareServer
+{
+public:
+    explicit BareServer(const QString &file)
+    {
+        ServerAddress a;
+        ConnectionFile::read(file, a);
+        const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port),
+                         db = a.database.toUtf8(), user = a.user.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(),
+                                user.constData(), nullptr};
+        m_db = PQconnectdbParams(keys, values, 0);
+        exec("SET synchronous_commit = on");
+    }
+    ~BareServer() { PQfinish(m_db); }
+    BareServer(const BareServer &) = delete;
+    BareServer &operator=(const BareServer &) = delete;
+
+    bool exec(const QString &sql)
+    {
+        PGresult *r = PQexec(m_db, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s\n", PQerrorMessage(m_db));
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+    PGconn *handle() { return m_db; }
+
+private:
+    PGconn *m_db = nullptr;
+};
+
+// The columns a record is written with on the server, the counter left out.
+QStringList serverColumns()
+{
+    QStringList names;
+    for (const ArchiveColumn &c : ArchiveColumns::all())
+        if (c.form != ArchiveColumn::Form::Counter)
+            names << ArchiveDialect::server().name(c.name);
+    return names;
+}
+
+// The same on the server: one record through the program, the others copied by the server, then
+// what its autovacuum would do on an office server.
+bool fillServer(const QString &file, int records)
+{
+    if (!ReadingsArchive::create(file).ok())
+        return false;
+    {
+        ArchiveFile archive(file);
+        if (!archive.open().ok() || !archive.appendRecords({testiArchivio(sampleJob(1))}).ok())
+            return false;
+    }
+    QStringList select = serverColumns();
+    select.replaceInStrings(QStringLiteral("\"proprietario\""),
+                            QStringLiteral("'Proprietario ' || g"));
+    BareServer bare(file);
+    return bare.exec(QStringLiteral("INSERT INTO provasta (%1) SELECT %2 FROM provasta, "
+                                    "generate_series(2, %3) AS g WHERE contatore = 1")
+                         .arg(serverColumns().join(QStringLiteral(", ")),
+                              select.join(QStringLiteral(", ")))
+                         .arg(records)) &&
+           bare.exec(QStringLiteral("VACUUM ANALYZE"));
+}
 
 // One record written through the program, then multiplied inside SQLite, each copy with its
 // own owner: filling 1,000,000 records takes seconds, not hours.
@@ -182,6 +260,53 @@ double bareRowRead(const QString &file, const char *order)
             for (int c = 0; c < sqlite3_column_count(row); ++c)
                 sqlite3_column_text(row, c);
         sqlite3_finalize(row);
+    });
+}
+
+// The server's floor: a connection of its own and one row, every column as text.
+double bareServerRowRead(const QString &file, const char *order)
+{
+    QStringList all = serverColumns();
+    all.prepend(QStringLiteral("contatore"));
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM provasta ORDER BY %2 LIMIT 1")
+                               .arg(all.join(QStringLiteral(", ")), QString::fromLatin1(order))
+                               .toUtf8();
+    return milliseconds([&] {
+        BareServer bare(file);
+        PGresult *row = PQexec(bare.handle(), sql.constData());
+        for (int c = 0; c < PQnfields(row); ++c)
+            PQgetvalue(row, 0, c);
+        PQclear(row);
+    });
+}
+
+// The server's floor of saving: one record inserted in a transaction of its own, committed
+// durably.
+double bareServerInsert(const QString &file)
+{
+    const ArchiveFile::Record texts = testiArchivio(sampleJob(7));
+    QStringList marks;
+    QList<QByteArray> values;
+    for (const auto &pair : texts) {
+        if (marks.size() == serverColumns().size())
+            break;
+        marks << QStringLiteral("$%1").arg(marks.size() + 1);
+        values << pair.second.toUtf8();
+    }
+    BareServer bare(file);
+    const QByteArray sql = QStringLiteral("INSERT INTO provasta (%1) VALUES (%2)")
+                               .arg(serverColumns().mid(0, marks.size()).join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")))
+                               .toUtf8();
+    PQclear(PQprepare(bare.handle(), "salva", sql.constData(), int(marks.size()), nullptr));
+    std::vector<const char *> params;
+    for (const QByteArray &v : values)
+        params.push_back(v.constData());
+    return milliseconds([&] {
+        bare.exec(QStringLiteral("BEGIN"));
+        PQclear(PQexecPrepared(bare.handle(), "salva", int(params.size()), params.data(), nullptr,
+                               nullptr, 0));
+        bare.exec(QStringLiteral("COMMIT"));
     });
 }
 
@@ -294,8 +419,11 @@ int childOpen(const QString &file, qint64 records)
     clock.start();
     main.findChild<QPushButton *>(QStringLiteral("cmdarchivio"))->click();
     print("opened", opened);
-    print("floorFirst", bareRowRead(file, "contatore"));
-    print("floorLast", bareRowRead(file, "contatore DESC"));
+    const bool server = ConnectionFile::isConnectionFile(file);
+    print("floorFirst",
+          server ? bareServerRowRead(file, "contatore") : bareRowRead(file, "contatore"));
+    print("floorLast",
+          server ? bareServerRowRead(file, "contatore DESC") : bareRowRead(file, "contatore DESC"));
     if (!dialogs.messages.isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
     return 0;
@@ -332,7 +460,8 @@ int childSave(const QString &file)
     clock.start();
     main.findChild<QPushButton *>(QStringLiteral("CmdSalva"))->click();
     print("save", saved);
-    print("floorInsert", bareInsert(file));
+    print("floorInsert",
+          ConnectionFile::isConnectionFile(file) ? bareServerInsert(file) : bareInsert(file));
     if (!dialogs.messages.isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
     return 0;
@@ -392,16 +521,62 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
+// The rows of an archive on the bench's own server: made anew at each run.
+int runServer(const QProcessEnvironment &env, const QString &folder, int records, int rounds)
+{
+    PostgresServer server;
+    QString problem = server.start();
+    if (problem.isEmpty())
+        problem = server.createDatabase(QStringLiteral("banco"));
+    const QString file = QDir(folder).filePath(QStringLiteral("studio.archivio"));
+    ServerAddress address;
+    address.host = server.socketFolder();
+    address.port = server.port();
+    address.database = QStringLiteral("banco");
+    address.user = server.userName();
+    QFile connection(file);
+    if (problem.isEmpty() && (!connection.open(QIODevice::WriteOnly) ||
+                              connection.write(ConnectionFile::text(address)) < 0))
+        problem = connection.errorString();
+    connection.close();
+    if (problem.isEmpty() && !fillServer(file, records))
+        problem = QStringLiteral("impossibile riempire l'archivio sul server");
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    // The openings first: the savings add records.
+    Readings open, save;
+    for (int round = 0; round < rounds; ++round)
+        if (!runChild(env, {QStringLiteral("apri"), file, QString::number(records)}, open))
+            return 1;
+    for (int round = 0; round < rounds; ++round)
+        if (!runChild(env, {QStringLiteral("salva"), file}, save))
+            return 1;
+    const QString a =
+        QStringLiteral("server archive %1: ").arg(QLocale(QLocale::English).toString(records));
+    row(a + QStringLiteral("window opened, fresh process"), open, "opened", "floorFirst", "ms");
+    row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
+    row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
+    row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
+    row(a + QStringLiteral("memory growth"), open, "memory", nullptr, "MB");
+    row(a + QStringLiteral("SALVA + &Aggiorna"), save, "save", "floorInsert", "ms");
+    return 0;
+}
+
 int runParent(const QStringList &args)
 {
     QString folder;
     int rounds = 7;
+    int onServer = 100000;
     QList<int> sizes{1, 1000, 10000, 100000, 1000000};
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--cartella"))
             folder = args[i + 1];
         else if (args[i] == QLatin1String("--giri"))
             rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--server"))
+            onServer = std::max(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--dimensioni")) {
             sizes.clear();
             for (const QString &s : args[i + 1].split(QLatin1Char(',')))
@@ -460,7 +635,7 @@ int runParent(const QStringList &args)
         row(o + QStringLiteral("first SALVA + &Aggiorna"), firstSaveOlder, "save", "floorInsert",
             "ms");
     }
-    return 0;
+    return onServer > 0 ? runServer(env, temporary.path(), onServer, rounds) : 0;
 }
 
 } // namespace

@@ -41,3 +41,11 @@ bool ArchiveSession::firstWrite(const QString &file)
 {
     return firstTime(m_written, key(file));
 }
+
+void ArchiveSession::rememberPassword(const QString &server, const QString &password)
+{
+    if (password.isEmpty())
+        m_passwords.remove(server);
+    else
+        m_passwords.insert(server, password);
+}

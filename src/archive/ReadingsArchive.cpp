@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <functional>
@@ -37,13 +38,11 @@ const ArchiveColumn &theoreticalDeflection()
 QSqlError recordText(QSqlDatabase &db, qint64 counter, const ArchiveColumn &column, QString &text,
                      bool &found)
 {
+    const ArchiveDialect dialect = ArchiveDialect::of(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                .arg(ArchiveFile::quoted(column.name),
-                     ArchiveFile::quoted(ArchiveColumns::tableName()),
-                     ArchiveFile::quoted(ArchiveColumns::byBox(ArchiveColumns::counterBox)->name))))
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                           .arg(dialect.name(column.name), dialect.table(), dialect.counter())))
         return query.lastError();
     query.bindValue(0, counter);
     if (!query.exec())
@@ -108,6 +107,14 @@ QString noReadingsMessage(const QString &archive, qint64 counter)
 
 Esito create(const QString &path)
 {
+    if (QFileInfo(path).isFile() && ConnectionFile::isConnectionFile(path))
+        return ArchiveFile::createOnServer(
+            path, [&path](QSqlDatabase &db) { return ReadingsTables(db, path).create(); });
+    if (!QFileInfo::exists(path) && ConnectionFile::isConnectionFile(path))
+        return Esito::rifiuto(QStringLiteral("Il file di connessione \"%1\" non esiste: un file "
+                                             ".archivio dice su quale server sta l'archivio, e "
+                                             "va scritto prima.")
+                                  .arg(fileName(path)));
     const Esito created = ArchiveFile::create(path);
     if (!created.ok())
         return created;

@@ -18,7 +18,8 @@ namespace ReadingsArchive {
 QString noReadingsMessage(const QString &archive, qint64 counter);
 
 // A new archive with the table Provasta and the readings' tables. A file that exists is
-// refused; a file that could not be made whole is removed.
+// refused; a file that could not be made whole is removed. A connection file makes them in the
+// empty database it names (ArchiveFile::createOnServer).
 Esito create(const QString &path);
 
 // What a record holds for the checks of its load test.

@@ -1,7 +1,7 @@
 #include "ReadingsSchema.h"
 
 #include "ArchiveColumns.h"
-#include "ArchiveFile.h"
+#include "ServerArchive.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -34,9 +34,12 @@ QString name(const char *column)
     return QString::fromLatin1(column);
 }
 
-QString q(const QString &identifier)
+QString columnType(const ReadingsSchema::Column &column, const ArchiveDialect &dialect)
 {
-    return ArchiveFile::quoted(identifier);
+    QString type = QString::fromLatin1(column.type);
+    if (dialect.isServer() && type.startsWith(QLatin1String("INTEGER")))
+        type.replace(0, 7, dialect.wholeType());
+    return type;
 }
 
 QString typeWords(const QString &type)
@@ -98,50 +101,65 @@ const QList<ReadingsSchema::TableDef> &ReadingsSchema::tables()
     return defs;
 }
 
-QString ReadingsSchema::createStatement(const TableDef &table)
+QString ReadingsSchema::createStatement(const TableDef &table, const ArchiveDialect &dialect)
 {
     QStringList parts;
     for (const Column &column : table.columns)
-        parts << q(column.name) + u' ' + QString::fromLatin1(column.type);
+        parts << dialect.name(column.name) + u' ' + columnType(column, dialect);
     QStringList key;
     for (const QString &column : table.key)
-        key << q(column);
+        key << dialect.name(column);
     parts << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(q(table.name), parts.join(QStringLiteral(", ")));
+        .arg(dialect.name(table.name), parts.join(QStringLiteral(", ")));
 }
 
-QString ReadingsSchema::insertStatement(const TableDef &table)
+QString ReadingsSchema::insertStatement(const TableDef &table, const ArchiveDialect &dialect)
 {
     QStringList columns;
     QStringList marks;
     for (const Column &column : table.columns) {
-        columns << q(column.name);
+        columns << dialect.name(column.name);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(q(table.name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(dialect.name(table.name), columns.join(QStringLiteral(", ")),
+             marks.join(QStringLiteral(", ")));
 }
 
-QString ReadingsSchema::selectStatement(const TableDef &table)
+QString ReadingsSchema::selectStatement(const TableDef &table, const ArchiveDialect &dialect)
 {
     QStringList columns;
     for (qsizetype i = 1; i < table.columns.size(); ++i)
-        columns << q(table.columns[i].name);
+        columns << dialect.name(table.columns[i].name);
     QStringList order;
     for (qsizetype i = 1; i < table.key.size(); ++i)
-        order << q(table.key[i]);
-    QString statement =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(columns.join(QStringLiteral(", ")), q(table.name), q(counterColumn()));
+        order << dialect.name(table.key[i]);
+    QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(columns.join(QStringLiteral(", ")), dialect.name(table.name),
+                                 dialect.name(counterColumn()));
     if (!order.isEmpty())
         statement += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     return statement;
 }
 
-QString ReadingsSchema::deleteStatement(const TableDef &table)
+QString ReadingsSchema::selectAllStatement(const TableDef &table, const ArchiveDialect &dialect)
 {
-    return QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table.name), q(counterColumn()));
+    QStringList columns;
+    for (const Column &column : table.columns)
+        columns << dialect.name(column.name);
+    QStringList order;
+    for (const QString &column : table.key)
+        order << dialect.name(column);
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(columns.join(QStringLiteral(", ")), dialect.name(table.name),
+             order.join(QStringLiteral(", ")));
+}
+
+QString ReadingsSchema::deleteStatement(const TableDef &table, const ArchiveDialect &dialect)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+        .arg(dialect.name(table.name), dialect.name(counterColumn()));
 }
 
 bool ReadingsSchema::Inspection::any() const
@@ -149,8 +167,43 @@ bool ReadingsSchema::Inspection::any() const
     return std::any_of(present.cbegin(), present.cend(), [](bool p) { return p; });
 }
 
+namespace {
+
+// The same look on a server, through its catalog.
+ReadingsSchema::Inspection inspectServer(QSqlDatabase db)
+{
+    ReadingsSchema::Inspection result;
+    for (const ReadingsSchema::TableDef &table : ReadingsSchema::tables()) {
+        QString type;
+        QSet<QString> found;
+        result.error = ServerArchive::describe(db, table.name, type, found);
+        if (result.error.type() != QSqlError::NoError)
+            return result;
+        const bool exists = !type.isEmpty();
+        result.present << exists;
+        if (!exists || !result.malformed.isEmpty())
+            continue;
+        if (type != QLatin1String("table")) {
+            result.malformed = QStringLiteral("%1 %2").arg(table.name, typeWords(type));
+            continue;
+        }
+        for (const ReadingsSchema::Column &column : table.columns) {
+            if (!found.contains(column.name.toLower())) {
+                result.malformed = QStringLiteral("nella tabella %1 manca la colonna %2")
+                                       .arg(table.name, column.name);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 ReadingsSchema::Inspection ReadingsSchema::inspect(const QSqlDatabase &db)
 {
+    if (ArchiveDialect::of(db).isServer())
+        return inspectServer(db);
     Inspection result;
     QSqlQuery kind(db);
     QSqlQuery columns(db);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveDialect.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,7 +25,7 @@ public:
     struct Column
     {
         QString name;
-        const char *type;
+        const char *type; // as a file has it; a server's whole numbers are 64-bit
     };
 
     struct TableDef
@@ -47,13 +49,19 @@ public:
     // The record's counter, as the table Provasta names it.
     static QString counterColumn();
 
-    static QString createStatement(const TableDef &table);
+    static QString createStatement(const TableDef &table,
+                                   const ArchiveDialect &dialect = ArchiveDialect::sqlite());
     // Every column, bound in their order.
-    static QString insertStatement(const TableDef &table);
+    static QString insertStatement(const TableDef &table,
+                                   const ArchiveDialect &dialect = ArchiveDialect::sqlite());
     // The columns after the counter, of one counter (bound), in the test's order.
-    static QString selectStatement(const TableDef &table);
+    static QString selectStatement(const TableDef &table,
+                                   const ArchiveDialect &dialect = ArchiveDialect::sqlite());
+    // Every column of every row, in the order of the key.
+    static QString selectAllStatement(const TableDef &table, const ArchiveDialect &dialect);
     // The rows of one counter (bound).
-    static QString deleteStatement(const TableDef &table);
+    static QString deleteStatement(const TableDef &table,
+                                   const ArchiveDialect &dialect = ArchiveDialect::sqlite());
 
     static Inspection inspect(const QSqlDatabase &db);
 };

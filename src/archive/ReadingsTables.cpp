@@ -83,7 +83,7 @@ QStringList ReadingsTables::tableNames()
 }
 
 ReadingsTables::ReadingsTables(QSqlDatabase db, const QString &path)
-    : m_db(std::move(db)), m_path(path)
+    : m_db(std::move(db)), m_path(path), m_dialect(ArchiveDialect::of(m_db))
 {
 }
 
@@ -92,12 +92,14 @@ Esito ReadingsTables::check() const
     const Inspection inspection = inspect();
     if (inspection.error.type() != QSqlError::NoError)
         return engineProblem(inspection.error);
-    if (!inspection.malformed.isEmpty())
-        return Esito::rifiuto(QStringLiteral("Nel file archivio \"%1\" le tabelle delle letture "
-                                             "della prova di carico non sono quelle di Provasta "
-                                             "(%2): le letture non si possono usare.")
-                                  .arg(QDir::toNativeSeparators(m_path), inspection.malformed));
-    return Esito::fatto();
+    if (inspection.malformed.isEmpty())
+        return Esito::fatto();
+    QString where = archiveWord();
+    where[0] = where[0].toUpper();
+    return Esito::rifiuto(QStringLiteral("%1 \"%2\" le tabelle delle letture della prova di "
+                                         "carico non sono quelle di Provasta (%3): le letture non "
+                                         "si possono usare.")
+                              .arg(where, QDir::toNativeSeparators(m_path), inspection.malformed));
 }
 
 bool ReadingsTables::present() const
@@ -116,7 +118,7 @@ QSqlError ReadingsTables::create()
     for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (inspection.present[t])
             continue;
-        if (!query.exec(Schema::createStatement(Schema::tables()[t])))
+        if (!query.exec(Schema::createStatement(Schema::tables()[t], m_dialect)))
             return query.lastError();
     }
     return QSqlError();
@@ -128,7 +130,7 @@ QSqlError ReadingsTables::deleteRows(const Inspection &inspection, qint64 counte
     for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (!inspection.present[t])
             continue;
-        if (!query.prepare(Schema::deleteStatement(Schema::tables()[t])))
+        if (!query.prepare(Schema::deleteStatement(Schema::tables()[t], m_dialect)))
             return query.lastError();
         query.bindValue(0, counter);
         if (!query.exec())
@@ -184,7 +186,7 @@ QSqlError ReadingsTables::remove(qint64 counter)
 QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings &settings)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Settings))))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Settings), m_dialect)))
         return query.lastError();
     query.bindValue(0, counter);
     query.bindValue(1, optionalText(settings.referenceGauge));
@@ -198,7 +200,7 @@ QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings 
 QSqlError ReadingsTables::insertGauges(qint64 counter, const QList<Gauge> &gauges)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Gauges))))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Gauges), m_dialect)))
         return query.lastError();
     for (qsizetype g = 0; g < gauges.size(); ++g) {
         query.bindValue(0, counter);
@@ -215,7 +217,7 @@ QSqlError ReadingsTables::insertGauges(qint64 counter, const QList<Gauge> &gauge
 QSqlError ReadingsTables::insertRows(qint64 counter, const QList<ReadingRow> &rows)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Rows))))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Rows), m_dialect)))
         return query.lastError();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const ReadingRow &row = rows[r];
@@ -235,7 +237,7 @@ QSqlError ReadingsTables::insertRows(qint64 counter, const QList<ReadingRow> &ro
 QSqlError ReadingsTables::insertReadings(qint64 counter, const QList<ReadingRow> &rows)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Readings))))
+    if (!query.prepare(Schema::insertStatement(Schema::table(Schema::Readings), m_dialect)))
         return query.lastError();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (qsizetype g = 0; g < rows[r].readings.size(); ++g) {
@@ -253,9 +255,15 @@ QSqlError ReadingsTables::insertReadings(qint64 counter, const QList<ReadingRow>
     return QSqlError();
 }
 
+QString ReadingsTables::archiveWord() const
+{
+    return m_dialect.isServer() ? QStringLiteral("nell'archivio")
+                                : QStringLiteral("nel file archivio");
+}
+
 Esito ReadingsTables::engineProblem(const QSqlError &error) const
 {
-    return Esito::rifiuto(ArchiveFile::problemFrom(m_path, error).text);
+    return Esito::rifiuto(ArchiveFile::problemFrom(m_db, m_path, error).text);
 }
 
 Esito ReadingsTables::badValue(qint64 counter, const QString &table, qint64 place,
@@ -270,9 +278,9 @@ Esito ReadingsTables::badValue(qint64 counter, const QString &table, qint64 plac
                               .key.last())
                      .arg(place);
     return Esito::rifiuto(
-        QStringLiteral("Le letture del lavoro numero %1 nel file archivio "
-                       "\"%2\" non sono valide (%3): %4")
-            .arg(QString::number(counter), QDir::toNativeSeparators(m_path), where, what));
+        QStringLiteral("Le letture del lavoro numero %1 %2 \"%3\" non sono valide (%4): %5")
+            .arg(QString::number(counter), archiveWord(), QDir::toNativeSeparators(m_path), where,
+                 what));
 }
 
 Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
@@ -322,7 +330,7 @@ Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, b
     const QString table = tableName(Schema::Settings);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Settings))))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Settings), m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -363,7 +371,7 @@ Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qin
     const QString table = tableName(Schema::Gauges);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Gauges))))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Gauges), m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -395,7 +403,7 @@ Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qi
     const QString table = tableName(Schema::Rows);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Rows))))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Rows), m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -440,7 +448,7 @@ Esito ReadingsTables::readReadings(qint64 counter, const QList<qint64> &gaugePla
         row.readings = QList<std::optional<double>>(gaugePlaces.size());
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Readings))))
+    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Readings), m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())

@@ -82,8 +82,12 @@ private:
     Esito readReadings(qint64 counter, const QList<qint64> &gaugePlaces, QList<ReadingRow> &rows,
                        const QList<qint64> &rowPlaces) const;
     Esito engineProblem(const QSqlError &error) const;
+    // Where the messages say the readings are: "nel file archivio", or "nell'archivio" on a
+    // server.
+    QString archiveWord() const;
     Esito badValue(qint64 counter, const QString &table, qint64 place, const QString &what) const;
 
     QSqlDatabase m_db;
     QString m_path;
+    ArchiveDialect m_dialect;
 };

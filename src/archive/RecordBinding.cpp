@@ -193,6 +193,15 @@ bool RecordBinding::open()
 {
     discard();
     m_file = std::make_unique<ArchiveFile>(m_databaseName, m_busyTimeoutMs, session());
+    if (m_dialogs)
+        m_file->setPasswordSource([this](const QString &prompt) {
+            // Over the window the user sees: the archive window is not shown yet while it
+            // opens its file.
+            QWidget *over = window()->isVisible() || !window()->parentWidget()
+                                ? window()
+                                : window()->parentWidget();
+            return m_dialogs->password(over, prompt, QStringLiteral("Password dell'archivio"));
+        });
     const ArchiveProblem problem = m_file->open();
     if (!problem.ok()) {
         m_file.reset();

@@ -2,6 +2,7 @@
 
 #include "ArchiveColumns.h"
 #include "ReadingsTables.h"
+#include "ServerArchive.h"
 #include "SqliteArchive.h"
 
 #include <QSqlError>
@@ -11,16 +12,6 @@
 #include <limits>
 
 namespace {
-
-QString table()
-{
-    return ArchiveFile::quoted(ArchiveColumns::tableName());
-}
-
-QString counter()
-{
-    return ArchiveFile::quoted(RecordTable::counterColumn());
-}
 
 // A failure of our own inside a write: the write rolls back, and the caller reports the
 // problem it set instead of this text.
@@ -37,8 +28,38 @@ QString textOf(const QVariant &value)
 } // namespace
 
 RecordTable::RecordTable(ArchiveFile &file, const QStringList &columns)
-    : m_file(file), m_columns(columns)
+    : m_file(file), m_columns(columns), m_dialect(file.dialect()),
+      m_generation(file.connectionGeneration())
 {
+}
+
+QString RecordTable::table() const
+{
+    return m_dialect.table();
+}
+
+QString RecordTable::counter() const
+{
+    return m_dialect.counter();
+}
+
+QString RecordTable::columnList() const
+{
+    QStringList quoted;
+    for (const QString &column : m_columns)
+        quoted << m_dialect.name(column);
+    return quoted.join(QStringLiteral(", "));
+}
+
+ArchiveProblem RecordTable::connected()
+{
+    const ArchiveProblem problem = m_file.ready();
+    if (problem.ok() && m_generation != m_file.connectionGeneration()) {
+        // Prepared on a connection that is gone.
+        m_reads.clear();
+        m_generation = m_file.connectionGeneration();
+    }
+    return problem;
 }
 
 RecordTable::~RecordTable() = default;
@@ -57,14 +78,10 @@ QSqlQuery *RecordTable::prepared(Read kind, ArchiveProblem &problem)
     // row by its key, whatever the size of the table.
     if (const auto found = m_reads.find(kind); found != m_reads.end())
         return found->second.get();
-    QStringList quoted;
-    for (const QString &column : m_columns)
-        quoted << ArchiveFile::quoted(column);
-    const QString select = QStringLiteral("SELECT %1, %2, rowid FROM %3 ")
-                               .arg(quoted.join(QStringLiteral(", ")), counter(), table());
-    const QString up = QStringLiteral(" ORDER BY %1, rowid LIMIT 1").arg(counter());
-    const QString down = QStringLiteral(" ORDER BY %1 DESC, rowid DESC LIMIT 1").arg(counter());
-    const QString key = QStringLiteral("(%1, rowid)").arg(counter());
+    const QString select =
+        QStringLiteral("SELECT %1, %2 FROM %3 ").arg(columnList(), m_dialect.keyColumns(), table());
+    const QString up = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m_dialect.keyOrder(false));
+    const QString down = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m_dialect.keyOrder(true));
     QString statement;
     switch (kind) {
     case Read::First:
@@ -74,13 +91,13 @@ QSqlQuery *RecordTable::prepared(Read kind, ArchiveProblem &problem)
         statement = select + down;
         break;
     case Read::After:
-        statement = select + QStringLiteral("WHERE %1 > (?, ?)").arg(key) + up;
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral(">")) + up;
         break;
     case Read::Before:
-        statement = select + QStringLiteral("WHERE %1 < (?, ?)").arg(key) + down;
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral("<")) + down;
         break;
     case Read::AtOrAfter:
-        statement = select + QStringLiteral("WHERE %1 >= (?, ?)").arg(key) + up;
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral(">=")) + up;
         break;
     case Read::WithCounter:
         statement = select + QStringLiteral("WHERE %1 = ?").arg(counter()) + up;
@@ -101,7 +118,9 @@ QSqlQuery *RecordTable::prepared(Read kind, ArchiveProblem &problem)
 ArchiveProblem RecordTable::readRow(Read kind, const QVariantList &values, std::optional<Row> &row)
 {
     row.reset();
-    ArchiveProblem problem;
+    ArchiveProblem problem = connected();
+    if (!problem.ok())
+        return problem;
     QSqlQuery *query = prepared(kind, problem);
     if (!query)
         return problem;
@@ -115,7 +134,12 @@ ArchiveProblem RecordTable::readRow(Read kind, const QVariantList &values, std::
         read.texts.reserve(n);
         for (int i = 0; i < n; ++i)
             read.texts << textOf(query->value(i));
-        read.key = {query->value(n), query->value(n + 1).toLongLong()};
+        if (m_dialect.isServer()) {
+            const qint64 counter = query->value(n).toLongLong();
+            read.key = {QVariant(counter), counter};
+        } else {
+            read.key = {query->value(n), query->value(n + 1).toLongLong()};
+        }
         row = std::move(read);
     } else if (query->lastError().type() != QSqlError::NoError) {
         problem = m_file.failure(query->lastError());
@@ -137,17 +161,17 @@ ArchiveProblem RecordTable::last(std::optional<Row> &row)
 
 ArchiveProblem RecordTable::after(const Key &key, std::optional<Row> &row)
 {
-    return readRow(Read::After, {key.counter, key.rowid}, row);
+    return readRow(Read::After, m_dialect.keyValues(key.counter, key.rowid), row);
 }
 
 ArchiveProblem RecordTable::before(const Key &key, std::optional<Row> &row)
 {
-    return readRow(Read::Before, {key.counter, key.rowid}, row);
+    return readRow(Read::Before, m_dialect.keyValues(key.counter, key.rowid), row);
 }
 
 ArchiveProblem RecordTable::atOrAfter(const Key &key, std::optional<Row> &row)
 {
-    return readRow(Read::AtOrAfter, {key.counter, key.rowid}, row);
+    return readRow(Read::AtOrAfter, m_dialect.keyValues(key.counter, key.rowid), row);
 }
 
 ArchiveProblem RecordTable::withCounter(qint64 value, std::optional<Row> &row)
@@ -163,6 +187,9 @@ ArchiveProblem RecordTable::atPosition(qint64 position, std::optional<Row> &row)
 ArchiveProblem RecordTable::countWhere(const QString &condition, const QVariantList &values,
                                        qint64 &records)
 {
+    const ArchiveProblem problem = connected();
+    if (!problem.ok())
+        return problem;
     QSqlQuery query(m_file.database());
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table(), condition)))
@@ -182,8 +209,8 @@ ArchiveProblem RecordTable::count(qint64 &records)
 
 ArchiveProblem RecordTable::countBefore(const Key &key, qint64 &records)
 {
-    return countWhere(QStringLiteral(" WHERE (%1, rowid) < (?, ?)").arg(counter()),
-                      {key.counter, key.rowid}, records);
+    return countWhere(QStringLiteral(" WHERE ") + m_dialect.keyIs(QStringLiteral("<")),
+                      m_dialect.keyValues(key.counter, key.rowid), records);
 }
 
 ArchiveProblem RecordTable::outcome(const ArchiveProblem &written,
@@ -198,14 +225,14 @@ ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &r
     QStringList columns{counter()};
     QStringList marks{QStringLiteral("?")};
     for (const auto &[column, text] : values) {
-        columns << ArchiveFile::quoted(column);
+        columns << m_dialect.name(column);
         marks << QStringLiteral("?");
     }
-    // OR ABORT: a conflict rule stored with the table (ON CONFLICT REPLACE) never removes
-    // another record to make room for this one.
     const QString statement =
-        QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
-            .arg(table(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QStringLiteral("%1 %2 (%3) VALUES (%4)")
+            .arg(m_dialect.insertInto(), table(), columns.join(QStringLiteral(", ")),
+                 marks.join(QStringLiteral(", ")));
+    const bool server = m_dialect.isServer();
     return m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
         if (!query.prepare(statement))
@@ -215,7 +242,7 @@ ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &r
             query.addBindValue(ArchiveFile::storedValue(text));
         if (!query.exec())
             return query.lastError();
-        rowid = query.lastInsertId().toLongLong();
+        rowid = server ? value : query.lastInsertId().toLongLong();
         return alsoInside ? alsoInside(db, value) : QSqlError();
     });
 }
@@ -225,9 +252,11 @@ ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint
 {
     QStringList assignments;
     for (const auto &[column, text] : values)
-        assignments << ArchiveFile::quoted(column) + QStringLiteral(" = ?");
-    const QString statement = QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE (%3, rowid) = (?, ?)")
-                                  .arg(table(), assignments.join(QStringLiteral(", ")), counter());
+        assignments << m_dialect.name(column) + QStringLiteral(" = ?");
+    const QString statement =
+        QStringLiteral("%1 %2 SET %3 WHERE %4")
+            .arg(m_dialect.update(), table(), assignments.join(QStringLiteral(", ")),
+                 m_dialect.keyIs(QStringLiteral("=")));
     bool gone = false;
     const ArchiveProblem written = m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
@@ -235,8 +264,8 @@ ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint
             return query.lastError();
         for (const auto &[column, text] : values)
             query.addBindValue(ArchiveFile::storedValue(text));
-        query.addBindValue(reserved.counter);
-        query.addBindValue(reserved.rowid);
+        for (const QVariant &key : m_dialect.keyValues(reserved.counter, reserved.rowid))
+            query.addBindValue(key);
         if (!query.exec())
             return query.lastError();
         gone = query.numRowsAffected() == 0;
@@ -254,16 +283,14 @@ ArchiveProblem RecordTable::update(const QVariant &value, const QList<QString> &
                                    const Values &changes, bool overwrite, Written &written,
                                    QList<QString> &now)
 {
-    QStringList quoted;
-    for (const QString &column : m_columns)
-        quoted << ArchiveFile::quoted(column);
-    const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 2")
-                              .arg(quoted.join(QStringLiteral(", ")), table(), counter());
+    const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 2%4")
+                              .arg(columnList(), table(), counter(), m_dialect.lockRead());
     QStringList assignments;
     for (const auto &[column, text] : changes)
-        assignments << ArchiveFile::quoted(column) + QStringLiteral(" = ?");
-    const QString statement = QStringLiteral("UPDATE OR ABORT %1 SET %2 WHERE %3 = ?")
-                                  .arg(table(), assignments.join(QStringLiteral(", ")), counter());
+        assignments << m_dialect.name(column) + QStringLiteral(" = ?");
+    const QString statement =
+        QStringLiteral("%1 %2 SET %3 WHERE %4 = ?")
+            .arg(m_dialect.update(), table(), assignments.join(QStringLiteral(", ")), counter());
     written = Written::Yes;
     ArchiveProblem refused;
     const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
@@ -311,8 +338,8 @@ ArchiveProblem RecordTable::remove(const QVariant &value)
     const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
         if (!query.prepare(
-                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? LIMIT 2)")
-                    .arg(table(), counter())))
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? LIMIT 2)%3")
+                    .arg(table(), counter(), m_dialect.subqueryName())))
             return query.lastError();
         query.addBindValue(value);
         if (!query.exec() || !query.next())
@@ -339,6 +366,10 @@ ArchiveProblem RecordTable::reserveCounter(qint64 lastReserved, qint64 &next,
     const QString name = ArchiveColumns::tableName();
     const bool fromSequence = m_file.countersFromSequence();
     placeholder.reset();
+    if (m_dialect.isServer())
+        return m_file.write([&](QSqlDatabase &db) {
+            return ServerArchive::reserveCounter(db, std::max(lastReserved, qint64(0)), next);
+        });
     ArchiveProblem refused;
     const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
         qint64 sequence = 0;
@@ -360,8 +391,8 @@ ArchiveProblem RecordTable::reserveCounter(qint64 lastReserved, qint64 &next,
         next = top + 1;
         if (fromSequence)
             return SqliteArchive::setSequence(db, name, next);
-        if (!query.prepare(
-                QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (?)").arg(table(), counter())))
+        if (!query.prepare(QStringLiteral("%1 %2 (%3) VALUES (?)")
+                               .arg(m_dialect.insertInto(), table(), counter())))
             return query.lastError();
         query.addBindValue(next);
         if (!query.exec())
@@ -379,18 +410,18 @@ ArchiveProblem RecordTable::dropPlaceholder(const Key &reserved)
     QStringList empty;
     for (const QString &column : m_columns)
         if (column != counterColumn())
-            empty << ArchiveFile::quoted(column) + QStringLiteral(" IS NULL");
+            empty << m_dialect.name(column) + QStringLiteral(" IS NULL");
     const QString statement =
-        QStringLiteral("DELETE FROM %1 WHERE (%2, rowid) = (?, ?)%3")
-            .arg(table(), counter(),
+        QStringLiteral("DELETE FROM %1 WHERE %2%3")
+            .arg(table(), m_dialect.keyIs(QStringLiteral("=")),
                  empty.isEmpty() ? QString()
                                  : QStringLiteral(" AND ") + empty.join(QStringLiteral(" AND ")));
     return m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
         if (!query.prepare(statement))
             return query.lastError();
-        query.addBindValue(reserved.counter);
-        query.addBindValue(reserved.rowid);
+        for (const QVariant &key : m_dialect.keyValues(reserved.counter, reserved.rowid))
+            query.addBindValue(key);
         return query.exec() ? QSqlError() : query.lastError();
     });
 }

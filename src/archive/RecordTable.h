@@ -26,7 +26,8 @@ public:
 
     // Where a row stands in the order the table is browsed in: by its counter, then by its
     // rowid, so that rows sharing a counter (a table made by another tool) are still met one by
-    // one. The counter is kept as the file holds it, to be bound back unchanged.
+    // one. The counter is kept as the file holds it, to be bound back unchanged. On a server the
+    // counter is the key, and the rowid repeats it.
     struct Key
     {
         QVariant counter;
@@ -113,8 +114,14 @@ private:
     ArchiveProblem countWhere(const QString &condition, const QVariantList &values,
                               qint64 &records);
     ArchiveProblem outcome(const ArchiveProblem &written, const ArchiveProblem &refused) const;
+    ArchiveProblem connected();
+    QString table() const;
+    QString counter() const;
+    QString columnList() const;
 
     ArchiveFile &m_file;
     QStringList m_columns;
+    ArchiveDialect m_dialect;
+    int m_generation;
     std::map<Read, std::unique_ptr<QSqlQuery>> m_reads;
 };

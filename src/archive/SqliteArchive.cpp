@@ -1,5 +1,6 @@
 #include "SqliteArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -43,7 +44,62 @@ bool keptInWal(const QString &path)
            header.at(19) == 2;
 }
 
+// SQLite's primary result code, -1 when there is none.
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// The engine's own words: SQLite's message and Qt's, as "database is locked - Unable to
+// fetch row".
+QString engineWords(const QSqlError &error)
+{
+    QStringList words;
+    for (const QString &text : {error.databaseText().trimmed(), error.driverText().trimmed()})
+        if (!text.isEmpty() && !words.contains(text))
+            words << text;
+    return words.join(QStringLiteral(" - "));
+}
+
 } // namespace
+
+ArchiveProblem SqliteArchive::problemFrom(const QString &path, const QSqlError &error)
+{
+    const QString words = engineWords(error);
+    const auto told = [&](ArchiveProblem::Kind kind, const QString &detail = QString()) {
+        return ArchiveProblem::ofFile(path, kind, detail).withWords(words);
+    };
+    switch (primaryCode(error)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return told(ArchiveProblem::Locked);
+    case SQLITE_READONLY:
+        return told(ArchiveProblem::ReadOnly);
+    case SQLITE_FULL:
+        return told(ArchiveProblem::DiskFull);
+    case SQLITE_CORRUPT:
+        return told(ArchiveProblem::Damaged);
+    case SQLITE_NOTADB:
+        return told(ArchiveProblem::NotArchive);
+    case SQLITE_PERM:
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("il sistema non concede i permessi per usare il file"));
+    case SQLITE_NOMEM:
+        return told(ArchiveProblem::Other, QStringLiteral("la memoria non è sufficiente"));
+    case SQLITE_IOERR:
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("errore di lettura o di scrittura sul disco"));
+    case SQLITE_CANTOPEN:
+        if (!QFileInfo::exists(path))
+            return told(ArchiveProblem::Missing);
+        return told(ArchiveProblem::Other, QStringLiteral("il file non si può aprire"));
+    default:
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("l'operazione sull'archivio non è riuscita"));
+    }
+}
 
 QString SqliteArchive::uri(const QString &path, bool readOnly)
 {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "ArchiveProblem.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 class QSqlError;
 
 // The parts of an archive that only an SQLite file has, in one place: the driver's connection
-// options and its C handle, the settings of a connection, the result codes of a damaged file,
+// options and its C handle, the settings of a connection, its result codes and what they mean,
 // the sequence table of AUTOINCREMENT counters, the change counter of the file, its index list
 // and its check. Everything else the archive does is plain SQL on the table Provasta.
 class SqliteArchive
@@ -28,6 +30,9 @@ public:
     // stays WAL, equally durable with a full sync).
     static QSqlError applySettings(QSqlDatabase &db);
 
+    // The user's text for an SQLite error met on the file at path: an Italian sentence on the
+    // cause, then the engine's own words in brackets.
+    static ArchiveProblem problemFrom(const QString &path, const QSqlError &error);
     // SQLITE_CORRUPT or SQLITE_NOTADB: a page of the file cannot be read as it should.
     static bool isDamage(const QSqlError &error);
 

@@ -49,5 +49,15 @@ public:
         Q_UNUSED(second);
         return true;
     }
+    // An input box whose text is not shown as it is typed (a password). Empty when the user
+    // cancels; without a box of its own, nothing is ever answered.
+    virtual std::optional<QString> password(QWidget *parent, const QString &prompt,
+                                            const QString &title)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(prompt);
+        Q_UNUSED(title);
+        return std::nullopt;
+    }
     virtual void setPointer(Pointer pointer) = 0;
 };

@@ -91,6 +91,22 @@ QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QStrin
     return ok ? answer : QString();
 }
 
+std::optional<QString> QtDialogs::password(QWidget *parent, const QString &prompt,
+                                           const QString &title)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Password);
+    // The hourglass of a slow opening would hide that the box waits for the user.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (!accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filter, int filterIndex)
 {
     QFileDialog dialog(parent);

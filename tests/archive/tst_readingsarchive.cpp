@@ -7,9 +7,11 @@
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ReadingsSchema.h"
 #include "archive/ReadingsTables.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
@@ -58,16 +60,16 @@ LoadTest fileReadings(const QString &file, qint64 counter, bool *found = nullptr
     return test;
 }
 
-// The readings' tables the file holds.
+// The readings' tables the archive holds, by name.
 QStringList readingsTablesIn(const QString &file)
 {
     Peek peek(file);
-    QSqlQuery q(peek.db());
-    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    const ReadingsSchema::Inspection tables = ReadingsSchema::inspect(peek.db());
     QStringList names;
-    while (q.next())
-        if (ReadingsTables::tableNames().contains(q.value(0).toString()))
-            names << q.value(0).toString();
+    for (qsizetype t = 0; t < tables.present.size(); ++t)
+        if (tables.present[t])
+            names << ReadingsSchema::tables()[t].name;
+    names.sort();
     return names;
 }
 
@@ -92,25 +94,36 @@ class TestReadingsArchive : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void tablesRoundTrip_data();
     void tablesRoundTrip();
     void badValuesAreReported_data();
     void badValuesAreReported();
+    void salvaStoresRecordAndReadingsTogether_data() { archivetest::backendRows(); }
     void salvaStoresRecordAndReadingsTogether();
     void readingsPartFailingKeepsTheRecordOut_data();
     void readingsPartFailingKeepsTheRecordOut();
     void leggiWithoutReadingsEmptiesThem_data();
     void leggiWithoutReadingsEmptiesThem();
+    void leggiOfThePendingRecord_data() { archivetest::backendRows(); }
     void leggiOfThePendingRecord();
+    void aggiornaLeavesTheReadings_data() { archivetest::backendRows(); }
     void aggiornaLeavesTheReadings();
+    void eliminaTakesTheReadings_data() { archivetest::backendRows(); }
     void eliminaTakesTheReadings();
     void eliminaOnAMalformedTableDeletesNothing();
     void oldArchiveGetsTheTablesAtTheFirstReadings();
+    void aJobWithoutReadingsClearsLeftoverReadings_data() { archivetest::backendRows(); }
     void aJobWithoutReadingsClearsLeftoverReadings();
 
 private:
+    // First, so that it goes last: the windows' connections to the server close before it stops.
+    archivetest::ServerArchives m_servers;
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Where a new archive of the row goes: a file, or, in a row whose name ends in "server", a
+    // new database on the test's server, with the readings' tables.
+    QString place(const QString &name);
     QString chosenArchive(const QString &name);
     // SALVA of the job with these readings, confirmed with "&Aggiorna"; the counter shown.
     QString salvaAndUpdate(const LoadTest &readings);
@@ -119,11 +132,31 @@ private:
     std::unique_ptr<StatoLavoro> m_stato;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_main;
+    bool m_onServer = false;
 };
+
+void TestReadingsArchive::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
+
+QString TestReadingsArchive::place(const QString &name)
+{
+    if (!m_onServer)
+        return path(name + QStringLiteral(".mdb"));
+    const QString file = path(name + QStringLiteral(".archivio"));
+    if (QFileInfo::exists(file))
+        return file;
+    const QString problem = m_servers.emptyDatabase(file);
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return file;
+}
 
 void TestReadingsArchive::init()
 {
     m_main.reset();
+    m_onServer = QByteArray(QTest::currentDataTag()).endsWith("server");
     m_dir = std::make_unique<QTemporaryDir>();
     m_stato = std::make_unique<StatoLavoro>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -132,8 +165,11 @@ void TestReadingsArchive::init()
 
 QString TestReadingsArchive::chosenArchive(const QString &name)
 {
-    const QString file = path(name);
-    if (!QFileInfo::exists(file))
+    const QString base = QFileInfo(name).completeBaseName();
+    const bool made = QFileInfo::exists(path(base + QStringLiteral(".mdb"))) ||
+                      QFileInfo::exists(path(base + QStringLiteral(".archivio")));
+    const QString file = place(base);
+    if (!made)
         archivetest::makeArchive(file);
     m_stato->setArchivioScelto(file);
     return file;
@@ -154,8 +190,9 @@ QString TestReadingsArchive::salvaAndUpdate(const LoadTest &readings)
 void TestReadingsArchive::tablesRoundTrip_data()
 {
     QTest::addColumn<LoadTest>("test");
-    QTest::newRow("example job, settings, a reading not taken") << savedReadings();
-    QTest::newRow("worked example, default settings") << loadtest::workedExample();
+    QList<std::pair<const char *, LoadTest>> tests;
+    tests.append({"example job, settings, a reading not taken", savedReadings()});
+    tests.append({"worked example, default settings", loadtest::workedExample()});
 
     LoadTest odd = loadtest::make(QStringLiteral("Mè:mezzeria:0,001 T:altro:1 A:appoggio:0,005"),
                                   {QStringLiteral("0;carico;0;0,000;12;-0,005"),
@@ -167,19 +204,22 @@ void TestReadingsArchive::tablesRoundTrip_data()
     row.time = QStringLiteral("23:59");
     if (!odd.setRow(1, row).ok())
         qFatal("odd row");
-    QTest::newRow("fine resolutions, a third, negative values") << odd;
+    tests.append({"fine resolutions, a third, negative values", odd});
 
     LoadTest planned = loadtest::workedExample();
     if (!planned.planSteps(438, 4).ok())
         qFatal("plan");
-    QTest::newRow("planned, nothing read") << planned;
-    QTest::newRow("gauges, no rows") << loadtest::make(QStringLiteral("F1:mezzeria"), {});
+    tests.append({"planned, nothing read", planned});
+    tests.append({"gauges, no rows", loadtest::make(QStringLiteral("F1:mezzeria"), {})});
+    for (const QString &backend : archivetest::backends())
+        for (const auto &[name, test] : tests)
+            QTest::addRow("%s, %s", name, qPrintable(backend)) << test;
 }
 
 void TestReadingsArchive::tablesRoundTrip()
 {
     QFETCH(LoadTest, test);
-    const QString file = path(QStringLiteral("tabelle.mdb"));
+    const QString file = place(QStringLiteral("tabelle"));
     QVERIFY(
         archivetest::makeArchive(file, {archivetest::record(QStringLiteral("Primo"))}).isEmpty());
     {
@@ -199,35 +239,40 @@ void TestReadingsArchive::badValuesAreReported_data()
     // A statement another program ran on the example's readings, and what reading them says.
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a reading that is no number")
-        << "UPDATE ProvastaLetture SET lettura = '0,5 mm' WHERE riga = 3 AND ordine = 1"
-        << "(tabella ProvastaLetture, riga 3): La lettura «0,5 mm» non è un numero (in mm).";
-    QTest::newRow("a reading of no row")
-        << "INSERT INTO ProvastaLetture VALUES (1, 99, 1, '0.1')"
-        << "(tabella ProvastaLetture, riga 99): una lettura è di una riga o di un comparatore "
-           "che non esiste";
-    QTest::newRow("an unknown position")
-        << "UPDATE ProvastaComparatori SET posizione = 'sopra' WHERE ordine = 2"
-        << "(tabella ProvastaComparatori, ordine 2): La posizione «sopra» non è ammessa";
-    QTest::newRow("two gauges of one name")
-        << "UPDATE ProvastaComparatori SET nome = 'F1' WHERE ordine = 3"
-        << "(tabelle delle letture): Il comparatore F1 è già presente.";
-    QTest::newRow("a negative load") << "UPDATE ProvastaRighe SET carico = '-5' WHERE riga = 2"
-                                     << "(tabella ProvastaRighe, riga 2): Il carico «-5» non è "
-                                        "un numero da 0 in su";
-    QTest::newRow("a limit above 100 %")
-        << "UPDATE ProvastaVerifica SET limite_residuo = '1.5'"
-        << "(tabella ProvastaVerifica): Il limite del rapporto residuo deve essere maggiore di 0";
-    QTest::newRow("a tolerance that is text")
-        << "UPDATE ProvastaVerifica SET tolleranza = 'poca'"
-        << "(tabella ProvastaVerifica): La tolleranza di stabilizzazione «poca» non è un numero.";
+    for (const QString &backend : archivetest::backends()) {
+        QTest::addRow("%s, %s", "a reading that is no number", qPrintable(backend))
+            << "UPDATE ProvastaLetture SET lettura = '0,5 mm' WHERE riga = 3 AND ordine = 1"
+            << "(tabella ProvastaLetture, riga 3): La lettura «0,5 mm» non è un numero (in mm).";
+        QTest::addRow("%s, %s", "a reading of no row", qPrintable(backend))
+            << "INSERT INTO ProvastaLetture VALUES (1, 99, 1, '0.1')"
+            << "(tabella ProvastaLetture, riga 99): una lettura è di una riga o di un comparatore "
+               "che non esiste";
+        QTest::addRow("%s, %s", "an unknown position", qPrintable(backend))
+            << "UPDATE ProvastaComparatori SET posizione = 'sopra' WHERE ordine = 2"
+            << "(tabella ProvastaComparatori, ordine 2): La posizione «sopra» non è ammessa";
+        QTest::addRow("%s, %s", "two gauges of one name", qPrintable(backend))
+            << "UPDATE ProvastaComparatori SET nome = 'F1' WHERE ordine = 3"
+            << "(tabelle delle letture): Il comparatore F1 è già presente.";
+        QTest::addRow("%s, %s", "a negative load", qPrintable(backend))
+            << "UPDATE ProvastaRighe SET carico = '-5' WHERE riga = 2"
+            << "(tabella ProvastaRighe, riga 2): Il carico «-5» non è "
+               "un numero da 0 in su";
+        QTest::addRow("%s, %s", "a limit above 100 %", qPrintable(backend))
+            << "UPDATE ProvastaVerifica SET limite_residuo = '1.5'"
+            << "(tabella ProvastaVerifica): Il limite del rapporto residuo deve essere maggiore di "
+               "0";
+        QTest::addRow("%s, %s", "a tolerance that is text", qPrintable(backend))
+            << "UPDATE ProvastaVerifica SET tolleranza = 'poca'"
+            << "(tabella ProvastaVerifica): La tolleranza di stabilizzazione «poca» non è un "
+               "numero.";
+    }
 }
 
 void TestReadingsArchive::badValuesAreReported()
 {
     QFETCH(QString, statement);
     QFETCH(QString, said);
-    const QString file = path(QStringLiteral("ritoccato.mdb"));
+    const QString file = place(QStringLiteral("ritoccato"));
     QVERIFY(
         archivetest::makeArchive(file, {archivetest::record(QStringLiteral("Primo"))}).isEmpty());
     {
@@ -246,9 +291,10 @@ void TestReadingsArchive::badValuesAreReported()
     const Esito esito = ReadingsTables(peek.db(), file).read(1, test, found);
     QVERIFY(!esito.ok());
     QVERIFY2(esito.errore.startsWith(
-                 QStringLiteral("Le letture del lavoro numero 1 nel file archivio \"%1\" non sono "
-                                "valide ")
-                     .arg(file)),
+                 QStringLiteral("Le letture del lavoro numero 1 %1 \"%2\" non sono valide ")
+                     .arg(m_onServer ? QStringLiteral("nell'archivio")
+                                     : QStringLiteral("nel file archivio"),
+                          file)),
              qPrintable(esito.errore));
     QVERIFY2(esito.errore.contains(said), qPrintable(esito.errore));
     QVERIFY(test.isEmpty());
@@ -264,9 +310,11 @@ void TestReadingsArchive::salvaStoresRecordAndReadingsTogether()
     QString counter;
     QVERIFY(pressWithArchive(*m_main, "CmdSalva", [&](ArchiveWindow &w) {
         counter = w.fieldText(53);
-        // Pending: neither the record nor its readings are in the file yet.
+        // Pending: neither the record nor its readings are in the file yet; a file gets the
+        // readings' tables with its first readings, a server has them from the start.
         QVERIFY(Peek(file).counters().isEmpty());
-        QVERIFY(readingsTablesIn(file).isEmpty());
+        QCOMPARE(readingsRowsOf(file, 1), 0);
+        QCOMPARE(readingsTablesIn(file).size(), m_onServer ? 4 : 0);
         QSignalSpy stored(w.binding(), &RecordBinding::readingsStored);
         click(w, "cmdUpdate");
         QCOMPARE(stored.size(), 1);

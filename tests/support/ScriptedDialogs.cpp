@@ -34,6 +34,13 @@ bool ScriptedDialogs::question(QWidget *, const QString &text, const QString &fi
     return questionAnswers.isEmpty() ? true : questionAnswers.dequeue();
 }
 
+std::optional<QString> ScriptedDialogs::password(QWidget *, const QString &prompt,
+                                                 const QString &title)
+{
+    passwordCalls.append({prompt, title});
+    return passwordAnswers.isEmpty() ? std::nullopt : passwordAnswers.dequeue();
+}
+
 void ScriptedDialogs::setPointer(Pointer pointer)
 {
     pointers << pointer;

@@ -22,6 +22,8 @@ public:
                                     const QString &suggestedName) override;
     bool question(QWidget *parent, const QString &text, const QString &first,
                   const QString &second) override;
+    std::optional<QString> password(QWidget *parent, const QString &prompt,
+                                    const QString &title) override;
     void setPointer(Pointer pointer) override;
 
     // Answers, taken in order. An input box with no scripted answer gives its default
@@ -34,6 +36,8 @@ public:
     // first (the default). onQuestion, when set, runs before each answer is given.
     QQueue<bool> questionAnswers;
     std::function<void()> onQuestion;
+    // Answers of the password box; one with none is cancelled.
+    QQueue<std::optional<QString>> passwordAnswers;
 
     QStringList messages;
     struct InputBoxCall
@@ -57,5 +61,10 @@ public:
         QString text, first, second;
     };
     QList<QuestionCall> questions;
+    struct PasswordCall
+    {
+        QString prompt, title;
+    };
+    QList<PasswordCall> passwordCalls;
     QList<Pointer> pointers;
 };

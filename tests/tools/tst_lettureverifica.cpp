@@ -3,6 +3,7 @@
 // as the issue lists them, and every refusal is Italian, exits 1 (2 for wrong words) and leaves
 // the files as they were.
 #include "../archive/ArchiveTestFiles.h"
+#include "../archive/ServerArchives.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/ReadingsArchive.h"
 #include "archive/ReadingsTables.h"
@@ -96,6 +97,7 @@ class TestLettureVerifica : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void newArchivesHaveTheTables();
     void verificaOfTheExampleJob();
@@ -107,8 +109,29 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // The example archive the row works on: the file, or its copy on the test's server.
+    QString exampleArchive(const QString &backend);
+    archivetest::ServerArchives m_servers;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void TestLettureVerifica::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
+
+QString TestLettureVerifica::exampleArchive(const QString &backend)
+{
+    const QString file = path(QStringLiteral("esempio.mdb"));
+    if (backend == QLatin1String("file"))
+        return file;
+    const QString server = path(QStringLiteral("esempio.archivio"));
+    const QString problem = m_servers.emptyDatabase(server);
+    const Run copied = runTool({QStringLiteral("copia"), file, server});
+    if (!problem.isEmpty() || copied.status != 0)
+        qWarning("%s%s", qPrintable(problem), qPrintable(copied.err));
+    return server;
+}
 
 void TestLettureVerifica::init()
 {
@@ -187,45 +210,52 @@ void TestLettureVerifica::verificaOfTheExampleJob()
 
 void TestLettureVerifica::csvRoundTrip_data()
 {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QStringList>("verifica"); // empty: not compared
-    QTest::newRow("the worked example of the issue") << kWorkedExample
-                                                     << lines({"comparatore",
-                                                               "F1",
-                                                               "f_max",
-                                                               "2,10",
-                                                               "f_res",
-                                                               "0,24",
-                                                               "f_el",
-                                                               "1,86",
-                                                               "f_calcolata",
-                                                               "4,06",
-                                                               "rapporto_residuo",
-                                                               "11,4",
-                                                               "indice_linearita",
-                                                               "2,9",
-                                                               "isteresi",
-                                                               "19,7",
-                                                               "verifica_residuo",
-                                                               "sì",
-                                                               "verifica_elastica",
-                                                               "sì",
-                                                               "verifica_linearita",
-                                                               "sì",
-                                                               "gradini_non_stabilizzati",
-                                                               "2",
-                                                               "esito",
-                                                               "PROVA SUPERATA"});
-    QTest::newRow("a logger's file") << kLoggerFile << QStringList();
     LoadTest example = ExampleJobs::firstReadings();
-    QTest::newRow("the example job's test") << LoadTestCsv::write(example) << QStringList();
+    for (const QString &backend : archivetest::backends()) {
+        QTest::addRow("%s, %s", "the worked example of the issue", qPrintable(backend))
+            << backend << kWorkedExample
+            << lines({"comparatore",
+                      "F1",
+                      "f_max",
+                      "2,10",
+                      "f_res",
+                      "0,24",
+                      "f_el",
+                      "1,86",
+                      "f_calcolata",
+                      "4,06",
+                      "rapporto_residuo",
+                      "11,4",
+                      "indice_linearita",
+                      "2,9",
+                      "isteresi",
+                      "19,7",
+                      "verifica_residuo",
+                      "sì",
+                      "verifica_elastica",
+                      "sì",
+                      "verifica_linearita",
+                      "sì",
+                      "gradini_non_stabilizzati",
+                      "2",
+                      "esito",
+                      "PROVA SUPERATA"});
+        QTest::addRow("%s, %s", "a logger's file", qPrintable(backend))
+            << backend << kLoggerFile << QStringList();
+        QTest::addRow("%s, %s", "the example job's test", qPrintable(backend))
+            << backend << LoadTestCsv::write(example) << QStringList();
+    }
 }
 
 void TestLettureVerifica::csvRoundTrip()
 {
+    QFETCH(QString, backend);
     QFETCH(QByteArray, csv);
     QFETCH(QStringList, verifica);
-    const QString archive = path(QStringLiteral("esempio.mdb"));
+    const QString archive = exampleArchive(backend);
     const QString in = path(QStringLiteral("letture.csv"));
     const QString out = path(QStringLiteral("esportate.csv"));
     QVERIFY(writeFile(in, csv));

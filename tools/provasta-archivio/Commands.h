@@ -22,6 +22,8 @@ int runStampa(const QStringList &args, ToolStreams io);
 int runLetture(const QStringList &args, ToolStreams io);
 // verifica ARCHIVIO CONTATORE
 int runVerifica(const QStringList &args, ToolStreams io);
+// copia SORGENTE DESTINAZIONE
+int runCopia(const QStringList &args, ToolStreams io);
 
 // The record's counter as the user wrote it (digits only); empty, after saying so on err, when
 // it is not one.

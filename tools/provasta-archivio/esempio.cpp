@@ -2,10 +2,12 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ConnectionFile.h"
 #include "archive/ReadingsArchive.h"
 #include "core/ExampleJobs.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 // esempio FILE: an archive holding the complete example jobs, the first with the readings of
 // its load test.
@@ -14,6 +16,14 @@ int runEsempio(const QStringList &args, ToolStreams io)
     if (args.size() != 1)
         return 2;
     const QString &file = args[0];
+    if (QFileInfo(file).isFile() && ConnectionFile::isConnectionFile(file)) {
+        io.err << QStringLiteral("\"%1\" è un file di connessione: l'archivio di esempio è un "
+                                 "file nuovo. Un archivio sul server si riempie con \"copia\" "
+                                 "da un file.")
+                      .arg(file)
+               << Qt::endl;
+        return 1;
+    }
     QList<Lavoro> jobs;
     Esito esito = ExampleJobs::complete(jobs);
     if (esito.ok())

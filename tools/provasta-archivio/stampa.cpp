@@ -343,7 +343,8 @@ int printAll(ToolStreams io, const QString &archive, const PrintableDocument &do
     if (counters.isEmpty())
         io.out << QStringLiteral("L'archivio \"%1\" non ha lavori.").arg(archive) << Qt::endl;
 
-    Progress progress(io.err, counters.size(), QStringLiteral("Stampa"));
+    Progress progress(io.err, Progress::isTerminal(io.err));
+    progress.start(QStringLiteral("Stampa"), counters.size());
     progress.step(0);
     for (qsizetype i = 0; i < counters.size(); ++i) {
         const RecordOutcome result = printRecord(batch, counters[i]);
