@@ -118,6 +118,14 @@ QString SqliteArchive::uri(const QString &path, bool readOnly)
     return QStringLiteral("file://") + QString::fromLatin1(encoded) + options;
 }
 
+bool SqliteArchive::readOnlyLeavesFiles(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    return !nobodyWrites(info) && !QFileInfo::exists(absolute + QStringLiteral("-wal")) &&
+           keptInWal(absolute);
+}
+
 QString SqliteArchive::connectOptions(int busyTimeoutMs, bool readOnly)
 {
     QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);

@@ -19,6 +19,11 @@ public:
     // nobody may write, kept in WAL mode with no WAL file beside it, is read as it stands, so
     // that reading it never leaves a file beside it.
     static QString uri(const QString &path, bool readOnly);
+    // Whether a read-only connection would leave -wal and -shm files beside the file: a file in
+    // WAL mode that may be written and that no other program has open (no WAL file beside it).
+    // A reader then uses a connection that may write, told to run no write (query_only): its
+    // closing removes them, as a read-only one cannot.
+    static bool readOnlyLeavesFiles(const QString &path);
     static QString connectOptions(int busyTimeoutMs, bool readOnly);
 
     // On the driver's own handle: triggers and views stored in the file never run, functions

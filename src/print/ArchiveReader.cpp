@@ -4,6 +4,7 @@
 #include "archive/ArchiveDialect.h"
 #include "archive/ArchiveFile.h"
 #include "archive/ConnectionFile.h"
+#include "archive/SqliteArchive.h"
 #include "core/Blanks.h"
 
 #include <QFileInfo>
@@ -155,6 +156,15 @@ Esito countersWith(QSqlDatabase &db, const QString &file, QList<qint64> &counter
     return Esito::fatto();
 }
 
+// Every statement that would change the file is refused on this connection.
+Esito runNoWrite(QSqlDatabase &db, const QString &file)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA query_only = ON")))
+        return cannotRead(db, file, query.lastError());
+    return Esito::fatto();
+}
+
 // An archive on a server, through a connection of its own: the password the program's own
 // connection was given, or libpq's password file. Only read.
 template <typename Work> Esito withServer(const QString &file, Work work)
@@ -191,11 +201,18 @@ template <typename Work> Esito withArchive(const QString &file, Work work)
             esito = cannotRead(file, QStringLiteral("il driver SQLite di Qt non è installato "
                                                     "(pacchetto libqt6sql6-sqlite)"));
         } else {
-            // Read-only and through a URI, so that opening can never create or change a file.
+            // Read-only and through a URI, so that opening can never create or change a file;
+            // a WAL file nobody has open through a connection that runs no write, whose
+            // closing takes away the -wal and -shm files its reading made.
+            const bool walFiles = SqliteArchive::readOnlyLeavesFiles(info.absoluteFilePath());
             db.setConnectOptions(
-                QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-            db.setDatabaseName(ArchiveFile::uri(info.absoluteFilePath(), true));
+                walFiles ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000")
+                         : QStringLiteral(
+                               "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setDatabaseName(ArchiveFile::uri(info.absoluteFilePath(), !walFiles));
             esito = openArchive(db, file);
+            if (esito.ok() && walFiles)
+                esito = runNoWrite(db, file);
             if (esito.ok())
                 esito = work(db);
             db.close();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,8 @@ private slots:
     void failures();
     void templateFromTheCurrentFolderFirst();
     void needsNoDisplay();
+    void walArchiveLeavesNothingBeside_data();
+    void walArchiveLeavesNothingBeside();
     void testReportOfTheExampleArchive();
 
 private:
@@ -350,6 +354,46 @@ void TestStampa::testReportOfTheExampleArchive()
     QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,
              QStringLiteral("Il lavoro numero 2 non ha letture della prova di carico."));
     QDir::setCurrent(before);
+}
+
+void TestStampa::walArchiveLeavesNothingBeside_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("a document of the archive's columns") << "RelCol";
+    QTest::newRow("the test report, with the readings") << "verbale";
+}
+
+// An archive another tool keeps in WAL mode: printing reads it and leaves it as it was, with no
+// -wal or -shm file beside it.
+void TestStampa::walArchiveLeavesNothingBeside()
+{
+    QFETCH(QString, document);
+    const QString folder = m_case->filePath(QStringLiteral("archivio"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = folder + QStringLiteral("/wal.mdb");
+    QVERIFY(QFile::copy(m_example, archive));
+    QVERIFY(QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        db.setDatabaseName(archive);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
+    const QByteArray before = hashOf(archive);
+    const QString pdf = m_case->filePath(QStringLiteral("wal.pdf"));
+    const Run run = stampa({archive, QStringLiteral("1"), document, pdf}, share());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(hashOf(archive), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
 }
 
 QTEST_MAIN(TestStampa)
