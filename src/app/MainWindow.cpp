@@ -5,6 +5,8 @@
 #include "entry/ProvastaAnagr.h"
 #include "help/HelpLauncher.h"
 #include "print/PrintCommand.h"
+#include "readings/ReadingsRecovery.h"
+#include "readings/ReadingsWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 #include "ui/Twips.h"
@@ -46,8 +48,12 @@ void setPointSize(QWidget *widget, double points, bool white = false)
 
 } // namespace
 
-MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this))
+MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
+                       const QString &recoveryFolder)
+    : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this)),
+      m_recovery(new ReadingsRecovery(
+          stato, recoveryFolder.isEmpty() ? ReadingsRecovery::defaultFolder() : recoveryFolder,
+          this))
 {
     setObjectName(QStringLiteral("Provasta"));
     connect(this, &MainWindow::programEnding, m_programEnd, &ProgramEnd::ending);
@@ -153,6 +159,11 @@ void MainWindow::buildControls()
     connect(addButton(QStringLiteral("cmdAiuto"), QStringLiteral("AIUTO"),
                       QStringLiteral("Hai bisogno di aiuto?")),
             &QPushButton::clicked, this, [this] { showHelp(this); });
+    connect(addButton(QStringLiteral("CmdLetture"),
+                      QStringLiteral("LETTURE DELLA\nPROVA DI CARICO"),
+                      QStringLiteral("Letture dei comparatori, verifiche e diagramma della prova "
+                                     "di carico")),
+            &QPushButton::clicked, this, &MainWindow::onLetture);
     connect(addButton(QStringLiteral("cmdchiudi"), QStringLiteral("CHIUDI"),
                       QStringLiteral("Fine lavoro con eventuale archiviazione dati")),
             &QPushButton::clicked, this, &MainWindow::onChiudi);
@@ -174,6 +185,7 @@ void MainWindow::setFonts()
     setPointSize(findChild<QWidget *>(QStringLiteral("cmdAiuto")), 24);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdSalva")), 13.5);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdAzzera")), 13.5);
+    setPointSize(findChild<QWidget *>(QStringLiteral("CmdLetture")), 13.5);
 }
 
 void MainWindow::placeControls()
@@ -213,6 +225,9 @@ void MainWindow::placeControls()
     place(QStringLiteral("cmdchiudi"), 0.05 * W, 0.7 * H, 3000, 0.1 * H);
     place(QStringLiteral("cmdAiuto"), 0.05 * W, 0.83 * H, 3000, 0.1 * H);
     place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
+    // The readings of the load test: in the right half, which the design leaves empty, level
+    // with the first input row; the marker label fills the right part of the top band.
+    place(QStringLiteral("CmdLetture"), 0.55 * W, 0.16 * H, 0.35 * W, 0.1 * H);
 }
 
 void MainWindow::onGeometria()
@@ -317,6 +332,18 @@ bool MainWindow::unloadArchiveWindow()
     if (!esito.ok())
         m_dialogs.message(this, esito.errore);
     return esito.ok();
+}
+
+void MainWindow::onLetture()
+{
+    // Built anew at every opening, on the job's readings as they are; gone on return.
+    ReadingsWindow window(m_stato, m_dialogs, m_recovery, this);
+    window.exec();
+}
+
+void MainWindow::offerRecovery()
+{
+    m_recovery->offerLeftovers(m_dialogs, this);
 }
 
 void MainWindow::onAzzera()

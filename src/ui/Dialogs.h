@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,6 +38,15 @@ public:
         Q_UNUSED(filter);
         Q_UNUSED(suggestedName);
         return std::nullopt;
+    }
+    // A message box with one button per choice, the first one the default. The index of the
+    // button pressed, or -1 when the box was closed without a choice.
+    virtual int choose(QWidget *parent, const QString &text, const QStringList &choices)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(choices);
+        return -1;
     }
     virtual void setPointer(Pointer pointer) = 0;
 };

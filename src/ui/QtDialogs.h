@@ -13,6 +13,7 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
+    int choose(QWidget *parent, const QString &text, const QStringList &choices) override;
     void setPointer(Pointer pointer) override;
 
 private:

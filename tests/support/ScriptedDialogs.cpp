@@ -25,6 +25,12 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &filte
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
 
+int ScriptedDialogs::choose(QWidget *, const QString &text, const QStringList &choices)
+{
+    choiceCalls.append({text, choices});
+    return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+}
+
 void ScriptedDialogs::setPointer(Pointer pointer)
 {
     pointers << pointer;

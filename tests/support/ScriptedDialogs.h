@@ -19,6 +19,7 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
+    int choose(QWidget *parent, const QString &text, const QStringList &choices) override;
     void setPointer(Pointer pointer) override;
 
     // Answers, taken in order. An input box with no scripted answer gives its default
@@ -27,6 +28,8 @@ public:
     QQueue<std::optional<QString>> fileAnswers;
     // Answers of the save dialog; one with none is cancelled.
     QQueue<std::optional<QString>> saveAnswers;
+    // Indexes of the choices pressed; a box with none is closed without a choice (-1).
+    QQueue<int> choiceAnswers;
 
     QStringList messages;
     struct InputBoxCall
@@ -45,5 +48,11 @@ public:
         QString filter, suggestedName;
     };
     QList<SaveCall> saveCalls;
+    struct ChoiceCall
+    {
+        QString text;
+        QStringList choices;
+    };
+    QList<ChoiceCall> choiceCalls;
     QList<Pointer> pointers;
 };
