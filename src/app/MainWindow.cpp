@@ -225,9 +225,10 @@ void MainWindow::placeControls()
     place(QStringLiteral("cmdchiudi"), 0.05 * W, 0.7 * H, 3000, 0.1 * H);
     place(QStringLiteral("cmdAiuto"), 0.05 * W, 0.83 * H, 3000, 0.1 * H);
     place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
-    // The readings of the load test: in the right half, which the design leaves empty, level
-    // with the first input row; the marker label fills the right part of the top band.
-    place(QStringLiteral("CmdLetture"), 0.55 * W, 0.16 * H, 0.35 * W, 0.1 * H);
+    // The readings of the load test: in the right half, which the design leaves empty. The
+    // marker label fills the right part of the top band, and the input heading (5000 twips
+    // wide) reaches past the middle down to 0.2 H on a small screen: so below it.
+    place(QStringLiteral("CmdLetture"), 0.55 * W, 0.21 * H, 0.35 * W, 0.12 * H);
 }
 
 void MainWindow::onGeometria()
