@@ -23,7 +23,10 @@ void GaugesModel::show(const LoadTest &test)
         m_test = test;
         endInsertRows();
     } else if (after.size() == before.size()) {
+        const bool same = after == before && test.referenceGauge() == m_test.referenceGauge();
         m_test = test;
+        if (same)
+            return;
     } else {
         beginResetModel();
         m_test = test;

@@ -6,6 +6,7 @@
 #include <QBrush>
 
 #include <algorithm>
+#include <utility>
 
 ReadingsModel::ReadingsModel(ApplyReadings apply, QObject *parent)
     : SheetModel(parent), m_apply(std::move(apply))
@@ -44,7 +45,7 @@ void ReadingsModel::show(const LoadTest &test, const ReadingsChange &change,
     } else {
         m_test = test;
     }
-    m_deflections = deflections;
+    const QList<std::optional<double>> previous = std::exchange(m_deflections, deflections);
     const int lastColumn = deflectionColumn();
     if (change.kind == ReadingsChange::Kind::Row) {
         emit dataChanged(index(int(change.index), 0), index(int(change.index), lastColumn - 1));
@@ -52,10 +53,20 @@ void ReadingsModel::show(const LoadTest &test, const ReadingsChange &change,
         if (after > 0)
             emit dataChanged(index(0, 0), index(int(after) - 1, lastColumn - 1));
     }
-    // The net deflections hang on the first row and on the settings: all of them may change.
-    if (after > 0)
-        emit dataChanged(index(0, lastColumn), index(int(after) - 1, lastColumn),
-                         {Qt::DisplayRole});
+    // Only the net deflections that changed are repainted (a reading of the first row or a
+    // new reference changes them all; a hold reading only its own).
+    for (int r = 0; r < after;) {
+        if (r < previous.size() && previous[r] == m_deflections[r]) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < after &&
+               !(end + 1 < previous.size() && previous[end + 1] == m_deflections[end + 1]))
+            ++end;
+        emit dataChanged(index(r, lastColumn), index(end, lastColumn), {Qt::DisplayRole});
+        r = end + 1;
+    }
 }
 
 ReadingRow ReadingsModel::newRow(const LoadTest &test)

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -19,6 +20,46 @@ public:
 
     // The view stores the values itself (SheetView::commitData).
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+    // A cell is one line of plain text: painted directly, without the style's text layout, so
+    // that a table of a long test repaints within a few milliseconds of each reading.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        } else {
+            const QVariant background = index.data(Qt::BackgroundRole);
+            if (background.canConvert<QBrush>())
+                painter->fillRect(option.rect, background.value<QBrush>());
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            const QVariant font = index.data(Qt::FontRole);
+            painter->save();
+            if (font.isValid())
+                painter->setFont(font.value<QFont>());
+            painter->setPen(
+                option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            const QVariant alignment = index.data(Qt::TextAlignmentRole);
+            const int flags =
+                alignment.isValid() ? alignment.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+            const QRect area = option.rect.adjusted(3, 0, -3, 0);
+            painter->drawText(
+                area, flags | Qt::TextSingleLine,
+                painter->fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+            painter->restore();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(group, QPalette::Highlight).darker(150), 2));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
+    }
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
