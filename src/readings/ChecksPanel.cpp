@@ -133,7 +133,7 @@ void ChecksPanel::display(const LoadTestAnalysis &a)
                        : QStringLiteral("Nessun gradino non stabilizzato (tolleranza %1).")
                              .arg(tolerance))
                 : QStringLiteral("Gradini non stabilizzati (tolleranza %1): %2")
-                      .arg(tolerance, stepListText(unsettled)),
+                      .arg(tolerance, numbers(unsettled)),
             unsettled.isEmpty() ? openColour() : warningColour());
 
     QStringList notes;

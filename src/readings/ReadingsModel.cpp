@@ -108,7 +108,7 @@ QString ReadingsModel::cellText(int row, int column) const
     case TimeColumn:
         return r.time;
     case TemperatureColumn:
-        return r.temperature ? shortestDecimalComma(*r.temperature) : QString();
+        return r.temperature ? shortestDecimalComma(*r.temperature, 1) : QString();
     default:
         break;
     }

@@ -64,11 +64,22 @@ ReadingsWindow::ReadingsWindow(StatoLavoro &stato, Dialogs &dialogs, ReadingsRec
     placeWindow(mainWindow);
     connect(&m_stato, &StatoLavoro::lettureCambiate, this, &ReadingsWindow::onReadingsReplaced);
     refresh(ReadingsChange::whole());
+    startAtTheNextCell();
     if (m_recovery && !m_recovery->filePath().isEmpty())
         showRecoveryState(Esito{m_recovery->problem()});
 }
 
 ReadingsWindow::~ReadingsWindow() = default;
+
+void ReadingsWindow::startAtTheNextCell()
+{
+    // Without gauges, typing begins with them; otherwise at the row for the next reading.
+    SheetView *view = m_test.gauges().isEmpty() ? m_gaugesView : m_readingsView;
+    const QModelIndex next = view->model()->index(view->model()->rowCount() - 1, 0);
+    view->setCurrentIndex(next);
+    view->scrollTo(next);
+    view->setFocus();
+}
 
 QPushButton *ReadingsWindow::addButton(const QString &name, const QString &caption,
                                        const QString &tooltip)

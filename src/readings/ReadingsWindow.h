@@ -54,6 +54,7 @@ private:
     QWidget *buildResults();
     QPushButton *addButton(const QString &name, const QString &caption, const QString &tooltip);
     void placeWindow(QWidget *mainWindow);
+    void startAtTheNextCell();
 
     void apply(const LoadTest &after, const ReadingsChange &change);
     Esito record(const LoadTest &after, const ReadingsChange &change);

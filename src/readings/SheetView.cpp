@@ -109,8 +109,11 @@ SheetView::SheetView(QWidget *parent) : QTableView(parent)
     m_refusal->setMargin(3);
     QPalette palette = m_refusal->palette();
     palette.setColor(QPalette::Window, QColor(255, 255, 225));
+    // Red whichever role the text takes: inside the view it takes the view's (Text).
     palette.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    palette.setColor(QPalette::Text, QColor(192, 0, 0));
     m_refusal->setPalette(palette);
+    m_refusal->setForegroundRole(QPalette::WindowText);
     m_refusal->hide();
 }
 
