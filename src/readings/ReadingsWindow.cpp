@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -277,6 +278,13 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
     m_settings->display(m_test, m_stato.lavoro().frecciateor);
     m_checks->display(*m_analysis);
     m_diagram->setData(diagramData(*m_analysis));
+    // A table built anew (other gauges, an import) keeps a cell to type in.
+    for (SheetView *view : {m_gaugesView, m_readingsView}) {
+        if (!view->currentIndex().isValid())
+            view->selectionModel()->setCurrentIndex(
+                view->model()->index(view->model()->rowCount() - 1, 0),
+                QItemSelectionModel::NoUpdate);
+    }
 }
 
 void ReadingsWindow::showRecoveryState(const Esito &written)
