@@ -62,7 +62,7 @@ ReadingsWindow::ReadingsWindow(StatoLavoro &stato, Dialogs &dialogs, ReadingsRec
     palette.setColor(QPalette::Window, kBackground);
     setPalette(palette);
     buildControls();
-    placeWindow(mainWindow);
+    placeWindow();
     connect(&m_stato, &StatoLavoro::lettureCambiate, this, &ReadingsWindow::onReadingsReplaced);
     refresh(ReadingsChange::whole());
     startAtTheNextCell();
@@ -70,7 +70,21 @@ ReadingsWindow::ReadingsWindow(StatoLavoro &stato, Dialogs &dialogs, ReadingsRec
         showRecoveryState(Esito{m_recovery->problem()});
 }
 
-ReadingsWindow::~ReadingsWindow() = default;
+ReadingsWindow::~ReadingsWindow()
+{
+    // The tables go first, while the window is whole: an editor closed on their way out
+    // confirms nothing (closing the window has already confirmed what its focus held).
+    m_closing = true;
+    delete m_gaugesView;
+    delete m_readingsView;
+}
+
+void ReadingsWindow::done(int result)
+{
+    m_gaugesView->finishEditing();
+    m_readingsView->finishEditing();
+    QDialog::done(result);
+}
 
 void ReadingsWindow::startAtTheNextCell()
 {
@@ -196,9 +210,12 @@ QWidget *ReadingsWindow::buildTables()
     layout->addLayout(buttons);
 
     for (SheetView *view : {m_gaugesView, m_readingsView}) {
-        connect(view, &SheetView::refused, this, [this](const QString &m) { setStatus(m, true); });
+        connect(view, &SheetView::refused, this, [this](const QString &m) {
+            if (!m_closing)
+                setStatus(m, true);
+        });
         connect(view, &SheetView::accepted, this, [this] {
-            if (!m_recoveryFailed)
+            if (!m_closing && !m_recoveryFailed)
                 setStatus(QString());
         });
     }
@@ -222,10 +239,9 @@ QWidget *ReadingsWindow::buildResults()
     return pane;
 }
 
-void ReadingsWindow::placeWindow(QWidget *mainWindow)
+void ReadingsWindow::placeWindow()
 {
     // Wide and tall: the tables, the diagram and the checks side by side for hours on site.
-    Q_UNUSED(mainWindow);
     const QSizeF screen = Twips::screen();
     Twips::place(this, 0.02 * screen.width(), 0.03 * screen.height(), 0.96 * screen.width(),
                  0.9 * screen.height());
@@ -233,6 +249,8 @@ void ReadingsWindow::placeWindow(QWidget *mainWindow)
 
 void ReadingsWindow::apply(const LoadTest &after, const ReadingsChange &change)
 {
+    if (m_closing)
+        return;
     // On disk first, then in the job: a crash in between loses nothing confirmed.
     const Esito written = record(after, change);
     m_test = after;

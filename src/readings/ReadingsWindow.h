@@ -48,12 +48,15 @@ public:
     void removeRow();
     void removeGauge();
 
+    // Closing confirms what a cell's editor still holds.
+    void done(int result) override;
+
 private:
     void buildControls();
     QWidget *buildTables();
     QWidget *buildResults();
     QPushButton *addButton(const QString &name, const QString &caption, const QString &tooltip);
-    void placeWindow(QWidget *mainWindow);
+    void placeWindow();
     void startAtTheNextCell();
 
     void apply(const LoadTest &after, const ReadingsChange &change);
@@ -70,6 +73,7 @@ private:
     LoadTest m_test;
     std::unique_ptr<LoadTestAnalysis> m_analysis;
     bool m_applying = false;
+    bool m_closing = false;
     bool m_recoveryFailed = false;
 
     GaugesModel *m_gauges = nullptr;

@@ -182,6 +182,15 @@ void SheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
     QTableView::closeEditor(editor, hint);
 }
 
+void SheetView::finishEditing()
+{
+    QWidget *editor = m_openEditor;
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return;
+    if (commitEditor(editor) && editor == m_openEditor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void SheetView::returnToRefusedEditor()
 {
     if (!m_refusedEditor || !m_editIndex.isValid())

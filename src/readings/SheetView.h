@@ -29,6 +29,8 @@ public:
     void pasteText(const QString &text);
     void paste();
     void copy();
+    // Confirms what an open editor holds, as leaving the cell would (the window is closing).
+    void finishEditing();
 
 signals:
     // A value or block was refused (the message is shown at its cell) or went through.

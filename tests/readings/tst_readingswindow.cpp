@@ -67,6 +67,8 @@ private slots:
 
     void typedReadingGoesInAndEnterMovesDown();
     void tabMovesRightAndEnterReturnsToTheFirstColumn();
+    void valueLeftInItsCellIsKeptOnClosing_data();
+    void valueLeftInItsCellIsKeptOnClosing();
     void gaugesTypedBecomeColumns();
     void pastedBlockFillsFromTheCurrentCell_data();
     void pastedBlockFillsFromTheCurrentCell();
@@ -148,6 +150,29 @@ void TestReadingsWindow::tabMovesRightAndEnterReturnsToTheFirstColumn()
     QCOMPARE(hold.step, 5);
     QCOMPARE(hold.load, 200.0);
     QCOMPARE(hold.readings, (QList<std::optional<double>>{1.42, std::nullopt, std::nullopt}));
+}
+
+void TestReadingsWindow::valueLeftInItsCellIsKeptOnClosing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Chiudi") << "CmdChiudi";
+}
+
+void TestReadingsWindow::valueLeftInItsCellIsKeptOnClosing()
+{
+    QFETCH(QString, how);
+    Program::select(m_p->readings(), 2, F1);
+    Program::type(QStringLiteral("2,13"));
+    if (how == QLatin1String("close"))
+        m_p->window->close();
+    else
+        QTest::mouseClick(m_p->window->findChild<QPushButton *>(how), Qt::LeftButton);
+    QVERIFY(!m_p->window->isVisible());
+    // Gone at once, as the main window's opening of it returns.
+    m_p->window.reset();
+    QCOMPARE(m_p->stato.letture().rows()[2].readings[0], std::optional<double>(2.13));
+    QCOMPARE(LoadTestJournal::read(m_p->recovery.filePath()).test, m_p->stato.letture());
 }
 
 void TestReadingsWindow::gaugesTypedBecomeColumns()
