@@ -240,13 +240,18 @@ BENCHMARK(bareFsync)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char *argv[])
 {
+    // The offscreen platform's notes on every window shown would bury the table; only errors.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("readings: checks after one reading, 200 x 12\t%.4f\t%.4f\tms\n",
                 reporter.medians["checksAfterOneReading"], reporter.medians["bareChecks"]);
-    std::printf("readings: one reading in the window, repainted\t%.4f\t%.4f\tms\n",
+    std::printf("readings: one reading, window repainted\t%.4f\t%.4f\tms\n",
                 reporter.medians["windowAfterOneReading"], reporter.medians["analysisAndDiagram"]);
     std::printf("readings: one row into the recovery journal\t%.4f\t%.4f\tms\n",
                 reporter.medians["journalRow"], reporter.medians["bareFsync"]);

@@ -86,6 +86,7 @@ private slots:
     void importAndExport();
     void badImportChangesNothing();
     void removingARowAsksFirst();
+    void insertedRowAndRemovedGauge();
     void azzeraClearsTheWindow();
     void everyConfirmedValueIsInTheRecoveryFile();
 
@@ -595,6 +596,28 @@ void TestReadingsWindow::removingARowAsksFirst()
     QCOMPARE(m_p->cell(3, F1), QStringLiteral("1,35"));
     QCOMPARE(labelText(m_p->window.get(), "LblStabilizzazione"),
              QStringLiteral("Nessun gradino non stabilizzato (tolleranza 0,01 mm)."));
+}
+
+void TestReadingsWindow::insertedRowAndRemovedGauge()
+{
+    // A hold reading inserted above row 4: same step, phase and load, nothing read yet.
+    Program::select(m_p->readings(), 3, F1);
+    m_p->window->insertRow();
+    const QList<ReadingRow> &rows = m_p->stato.letture().rows();
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows[3].step, 2);
+    QCOMPARE(rows[3].load, 400.0);
+    QCOMPARE(rows[3].readings, (QList<std::optional<double>>(3)));
+    QCOMPARE(rows[4].readings[0], std::optional<double>(2.15));
+
+    Program::select(m_p->gauges(), 2, GaugesModel::NameColumn);
+    m_p->dialogs.choiceAnswers.enqueue(0);
+    m_p->window->removeGauge();
+    QCOMPARE(m_p->dialogs.choiceCalls.last().text,
+             QStringLiteral("Togliere il comparatore A2 con tutte le sue letture?"));
+    QCOMPARE(m_p->stato.letture().gauges().size(), 2);
+    QCOMPARE(m_p->stato.letture().rows()[4].readings.size(), 2);
+    QCOMPARE(m_p->readingsModel()->columnCount(), F1 + 3); // F1, A1 and the net deflection
 }
 
 void TestReadingsWindow::azzeraClearsTheWindow()
