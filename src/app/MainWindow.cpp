@@ -67,7 +67,11 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
     placeControls();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The archive window writes what is pending as it goes, with the session it was given.
+    qDeleteAll(findChildren<ArchiveWindow *>(Qt::FindDirectChildrenOnly));
+}
 
 QLabel *MainWindow::addLabel(int index, const QString &text)
 {
@@ -309,7 +313,7 @@ ArchiveWindow *MainWindow::archiveWindow()
         return loaded;
     // A separate top-level dialog owned by this window; it opens the archive chosen last.
     auto *window = new ArchiveWindow(
-        m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this);
+        m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this, &m_archiveSession);
     connect(window, &ArchiveWindow::unloaded, this, [this, window] {
         if (m_archive == window)
             m_archive = nullptr;
@@ -363,8 +367,10 @@ void MainWindow::endProgram()
     if (m_ending)
         return;
     m_ending = true;
-    // A record saved and left pending in the hidden archive window reaches the file now.
-    unloadArchiveWindow();
+    // A record saved and left pending in the hidden archive window reaches the file now; the
+    // program does not end while it cannot, unless the user chooses to leave it unsaved.
+    if (ArchiveWindow *window = loadedArchiveWindow())
+        window->unloadAsking(this);
     emit programEnding();
     close();
     QCoreApplication::quit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
 
 #include <QPointer>
@@ -74,6 +75,7 @@ private:
     StatoLavoro &m_stato;
     Dialogs &m_dialogs;
     QPointer<ArchiveWindow> m_archive;
+    ArchiveSession m_archiveSession;
     HelpLauncher *m_help = nullptr;
     ProgramEnd *m_programEnd = nullptr;
     ReadingsRecovery *m_recovery = nullptr;

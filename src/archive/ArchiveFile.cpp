@@ -1,6 +1,8 @@
 #include "ArchiveFile.h"
 
 #include "ArchiveColumns.h"
+#include "ArchiveSession.h"
+#include "SqliteArchive.h"
 #include "core/FileCause.h"
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QUuid>
 
 namespace {
@@ -63,10 +64,10 @@ bool markedReadOnly(const QFileInfo &info)
 
 } // namespace
 
-ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs)
+ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs, ArchiveSession *session)
     : m_path(path), m_connection(QStringLiteral("archivio-") +
                                  QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_busyTimeoutMs(busyTimeoutMs)
+      m_busyTimeoutMs(busyTimeoutMs), m_session(session)
 {
 }
 
@@ -77,12 +78,7 @@ ArchiveFile::~ArchiveFile()
 
 QString ArchiveFile::uri(const QString &path, bool readOnly)
 {
-    // '?', '#' and '%' would end or change the path inside a URI; everything but letters,
-    // digits, "-._~" and the separators is written as %HH of its UTF-8 bytes.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray encoded = QUrl::toPercentEncoding(absolute, "/");
-    return QStringLiteral("file://") + QString::fromLatin1(encoded) +
-           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+    return SqliteArchive::uri(path, readOnly);
 }
 
 QVariant ArchiveFile::storedValue(const QString &text)
@@ -112,9 +108,9 @@ QString ArchiveFile::createTableStatement()
 
 QString ArchiveFile::createCounterIndexStatement()
 {
-    // The counters alone, a few bytes each: reading the ordered list of them need not read
-    // every record of the table.
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+    // The counters alone, a few bytes each: counting the records, as the last one's position
+    // needs, reads this small index instead of every record of the table.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
         .arg(quoted(ArchiveColumns::tableName() + QStringLiteral("Contatore")),
              quoted(ArchiveColumns::tableName()),
              quoted(ArchiveColumns::byBox(ArchiveColumns::counterBox)->name));
@@ -175,13 +171,37 @@ ArchiveProblem ArchiveFile::problem(const QString &path, ArchiveProblem::Kind ki
         text = QStringLiteral("Il record numero %2 non si trova più nel file archivio \"%1\".")
                    .arg(file, detail);
         break;
-    case ArchiveProblem::Damaged:
-        text = QStringLiteral("Il file archivio \"%1\" è danneggiato: non si può usare. "
-                              "Riprendere l'ultima copia di sicurezza dell'archivio.")
-                   .arg(file);
-        break;
     case ArchiveProblem::Other:
         text = QStringLiteral("Errore nel file archivio \"%1\": %2.").arg(file, detail);
+        break;
+    case ArchiveProblem::Damaged:
+        text = QStringLiteral("Il file archivio \"%1\" è danneggiato: una sua parte non si può "
+                              "leggere. Per non peggiorare il danno, da ora il programma non vi "
+                              "scrive più nulla. Conservare subito una copia del file così "
+                              "com'è, prima di ogni altra operazione.")
+                   .arg(file);
+        break;
+    case ArchiveProblem::CountersUsedUp:
+        text = QStringLiteral("Nel file archivio \"%1\" i contatori sono esauriti: un record ha "
+                              "già il contatore più alto possibile (%2). Non si possono "
+                              "aggiungere altri record a questo archivio.")
+                   .arg(file, detail);
+        break;
+    case ArchiveProblem::CounterNotUnique:
+        text = QStringLiteral("Nel file archivio \"%1\" più record hanno il contatore %2: la "
+                              "modifica li toccherebbe tutti e non viene eseguita.")
+                   .arg(file, detail);
+        break;
+    case ArchiveProblem::Changed:
+        text = QStringLiteral("Il record numero %2 del file archivio \"%1\" è stato modificato "
+                              "da un altro programma dopo che è stato visualizzato.")
+                   .arg(file, detail);
+        break;
+    case ArchiveProblem::Unsafe:
+        text = QStringLiteral("Il file archivio \"%1\" contiene istruzioni proprie (trigger o "
+                              "viste) che il programma non riesce a disattivare: viene aperto "
+                              "in sola lettura.")
+                   .arg(file);
         break;
     }
     return {kind, text};
@@ -240,50 +260,75 @@ ArchiveProblem ArchiveFile::open()
     if (info.size() == 0)
         return problem(ArchiveProblem::NotArchive, QStringLiteral("il file è vuoto"));
     m_readOnly = markedReadOnly(info);
+    m_damaged = false;
+    m_notice = ArchiveProblem();
 
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db = QSqlDatabase::addDatabase(SqliteArchive::driverName(), m_connection);
     m_db.setDatabaseName(uri(m_path, m_readOnly));
-    QString options =
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
-    if (m_readOnly)
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    m_db.setConnectOptions(options);
+    m_db.setConnectOptions(SqliteArchive::connectOptions(m_busyTimeoutMs, m_readOnly));
     if (!m_db.open()) {
         const ArchiveProblem p = problemFrom(m_db.lastError());
         close();
         return p;
     }
+    // Before any statement reads the file's schema: what the file itself stores never runs.
+    if (!SqliteArchive::harden(m_db) && !m_readOnly) {
+        m_readOnly = true;
+        m_notice = problem(ArchiveProblem::Unsafe);
+    }
     // Nothing is written before the file has proved to be an archive, so a wrong file is left
-    // exactly as it was.
+    // exactly as it was; opening writes nothing at all.
     ArchiveProblem p = checkTable();
     if (p.ok())
         p = applySettings();
-    if (!p.ok())
+    if (!p.ok()) {
         close();
+        return p;
+    }
+    m_countersFromSequence = SqliteArchive::autoIncrement(
+        m_db, ArchiveColumns::tableName(), ArchiveColumns::byBox(ArchiveColumns::counterBox)->name);
     return p;
 }
 
 ArchiveProblem ArchiveFile::checkTable()
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name = :table COLLATE NOCASE")))
-        return problemFrom(query.lastError());
-    query.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
-    if (!query.exec())
-        return problemFrom(query.lastError());
-    if (!query.next())
-        return problem(ArchiveProblem::NoTable);
+    // Quick when all is well: a statement naming the table and every column prepares only on
+    // an archive (a view of that name cannot be read on a connection whose views are off).
+    if (!m_notice.ok() || !namesEveryColumn())
+        return explainTable();
+    return {};
+}
 
+bool ArchiveFile::namesEveryColumn()
+{
+    QStringList columns;
+    for (const ArchiveColumn &c : ArchiveColumns::all())
+        columns << quoted(c.name);
+    QSqlQuery query(m_db);
+    return query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
+            .arg(columns.join(QStringLiteral(", ")), quoted(ArchiveColumns::tableName())));
+}
+
+ArchiveProblem ArchiveFile::explainTable()
+{
+    // One statement: the table's columns, none when there is no such table.
     QSqlQuery columns(m_db);
-    if (!columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table)")))
+    columns.setForwardOnly(true);
+    if (!columns.prepare(QStringLiteral("SELECT c.name FROM sqlite_master AS t, "
+                                        "pragma_table_info(t.name) AS c WHERE t.type = 'table' "
+                                        "AND t.name = ? COLLATE NOCASE")))
         return problemFrom(columns.lastError());
-    columns.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
+    columns.addBindValue(ArchiveColumns::tableName());
     if (!columns.exec())
         return problemFrom(columns.lastError());
     QSet<QString> present;
     while (columns.next())
         present.insert(columns.value(0).toString().toLower());
+    if (columns.lastError().type() != QSqlError::NoError)
+        return problemFrom(columns.lastError());
+    if (present.isEmpty())
+        return problem(ArchiveProblem::NoTable);
     for (const ArchiveColumn &c : ArchiveColumns::all())
         if (!present.contains(c.name.toLower()))
             return problem(ArchiveProblem::MissingColumn, c.name);
@@ -292,27 +337,123 @@ ArchiveProblem ArchiveFile::checkTable()
 
 ArchiveProblem ArchiveFile::applySettings()
 {
-    QSqlQuery query(m_db);
-    if (!m_readOnly && !query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
-        return problemFrom(query.lastError());
-    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
-        return problemFrom(query.lastError());
-    return {};
+    const QSqlError error = SqliteArchive::applySettings(m_db);
+    return error.type() == QSqlError::NoError ? ArchiveProblem() : problemFrom(error);
+}
+
+ArchiveSession &ArchiveFile::session()
+{
+    if (!m_session) {
+        m_ownSession = std::make_unique<ArchiveSession>();
+        m_session = m_ownSession.get();
+    }
+    return *m_session;
+}
+
+bool ArchiveFile::isDamaged() const
+{
+    return m_damaged || (m_session && m_session->isDamaged(m_path));
+}
+
+void ArchiveFile::markDamaged()
+{
+    m_damaged = true;
+    session().markDamaged(m_path);
+}
+
+ArchiveProblem ArchiveFile::failure(const QSqlError &error)
+{
+    if (isOpen() && SqliteArchive::isDamage(error)) {
+        markDamaged();
+        return problem(ArchiveProblem::Damaged);
+    }
+    return problemFrom(error);
+}
+
+bool ArchiveFile::changedByOthers()
+{
+    if (!m_versionQuery) {
+        m_versionQuery = std::make_unique<QSqlQuery>(m_db);
+        m_versionQuery->setForwardOnly(true);
+        if (!m_versionQuery->prepare(SqliteArchive::dataVersionStatement())) {
+            m_versionQuery.reset();
+            return true;
+        }
+    }
+    if (!m_versionQuery->exec() || !m_versionQuery->next())
+        return true; // not known: as if changed, so nothing stale is trusted
+    const qint64 version = m_versionQuery->value(0).toLongLong();
+    m_versionQuery->finish();
+    const bool changed = m_seenVersion >= 0 && version != m_seenVersion;
+    m_seenVersion = version;
+    return changed;
 }
 
 ArchiveProblem ArchiveFile::write(const std::function<QSqlError(QSqlDatabase &)> &work)
 {
     if (m_readOnly)
-        return problem(ArchiveProblem::ReadOnly);
+        return m_notice.ok() ? problem(ArchiveProblem::ReadOnly) : m_notice;
+    if (isDamaged())
+        return problem(ArchiveProblem::Damaged);
+    if (session().firstCheck(m_path)) {
+        const ArchiveProblem checked = checkBeforeFirstWrite();
+        if (!checked.ok())
+            return checked;
+    }
+    const ArchiveProblem written = transaction(work);
+    if (written.ok() && session().firstWrite(m_path))
+        makeCounterIndex();
+    return written;
+}
+
+ArchiveProblem ArchiveFile::transaction(const std::function<QSqlError(QSqlDatabase &)> &work)
+{
     QSqlQuery control(m_db);
     if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return problemFrom(control.lastError());
+        return failure(control.lastError());
     const QSqlError failed = work(m_db);
     if (failed.type() == QSqlError::NoError && control.exec(QStringLiteral("COMMIT")))
         return {};
     const QSqlError error = failed.type() != QSqlError::NoError ? failed : control.lastError();
     control.exec(QStringLiteral("ROLLBACK"));
-    return problemFrom(error);
+    return failure(error);
+}
+
+ArchiveProblem ArchiveFile::checkBeforeFirstWrite()
+{
+    // Only where it costs little: on a large archive the check would cost more than the whole
+    // window; a damaged page met later still ends the writing.
+    qint64 pages = 0;
+    QSqlError error = SqliteArchive::pageCount(m_db, pages);
+    if (error.type() == QSqlError::NoError && pages > quickCheckPages)
+        return {};
+    bool whole = true;
+    if (error.type() == QSqlError::NoError)
+        error = SqliteArchive::quickCheck(m_db, whole);
+    if (error.type() != QSqlError::NoError)
+        return failure(error);
+    if (!whole) {
+        markDamaged();
+        return problem(ArchiveProblem::Damaged);
+    }
+    return {};
+}
+
+void ArchiveFile::makeCounterIndex()
+{
+    // Older archives lack it: without it the count of the records reads the whole table.
+    // Made once, after the first write of a session succeeded, in a transaction of its own;
+    // when it cannot be made the archive works as before, only slower.
+    bool found = false;
+    const QString counter = ArchiveColumns::byBox(ArchiveColumns::counterBox)->name;
+    const QSqlError error =
+        SqliteArchive::hasIndexOn(m_db, ArchiveColumns::tableName(), counter, found);
+    if (error.type() != QSqlError::NoError || found)
+        return;
+    transaction([](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec(createCounterIndexStatement()) ? QSqlError() : query.lastError();
+    });
 }
 
 ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
@@ -332,13 +473,13 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
                 marks << QStringLiteral("?");
                 values << storedValue(text);
             }
-            const QString statement = columns.isEmpty()
-                                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                                                .arg(quoted(ArchiveColumns::tableName()))
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quoted(ArchiveColumns::tableName()),
-                                                     columns.join(QStringLiteral(", ")),
-                                                     marks.join(QStringLiteral(", ")));
+            const QString statement =
+                columns.isEmpty() ? QStringLiteral("INSERT OR ABORT INTO %1 DEFAULT VALUES")
+                                        .arg(quoted(ArchiveColumns::tableName()))
+                                  : QStringLiteral("INSERT OR ABORT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoted(ArchiveColumns::tableName()),
+                                             columns.join(QStringLiteral(", ")),
+                                             marks.join(QStringLiteral(", ")));
             // Records of the same shape share one prepared statement.
             if (statement != prepared) {
                 if (!query.prepare(statement))
@@ -356,6 +497,8 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
 
 void ArchiveFile::close()
 {
+    m_versionQuery.reset(); // its statement before its connection
+    m_seenVersion = -1;
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -388,7 +531,7 @@ Esito ArchiveFile::create(const QString &path)
     QString error;
     {
         ArchiveFile archive(path);
-        archive.m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), archive.m_connection);
+        archive.m_db = QSqlDatabase::addDatabase(SqliteArchive::driverName(), archive.m_connection);
         archive.m_db.setDatabaseName(uri(path, false));
         archive.m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         ArchiveProblem p;
@@ -397,7 +540,7 @@ Esito ArchiveFile::create(const QString &path)
         if (p.ok())
             p = archive.applySettings();
         if (p.ok())
-            p = archive.write([](QSqlDatabase &db) {
+            p = archive.transaction([](QSqlDatabase &db) {
                 QSqlQuery query(db);
                 for (const QString &statement :
                      {createTableStatement(), createCounterIndexStatement()})

@@ -90,8 +90,8 @@ std::optional<QSqlError> lookForTable(QSqlDatabase &db, bool &found)
     return std::nullopt;
 }
 
-Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &formula,
-               QList<ArchiveRecord> &records)
+// Opens the file and checks that it holds the table Provasta: what every read needs first.
+Esito openArchive(QSqlDatabase &db, const QString &file)
 {
     if (!db.open())
         return cannotRead(file, db.lastError());
@@ -100,6 +100,12 @@ Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &fo
         return cannotRead(file, *error);
     if (!table)
         return cannotRead(file, ArchiveFile::problem(file, ArchiveProblem::NoTable).text);
+    return Esito::fatto();
+}
+
+Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &formula,
+               QList<ArchiveRecord> &records)
+{
     const ArchiveColumn *column = ArchiveColumns::byName(formula.column());
     if (!column)
         return Esito::rifiuto(
@@ -122,10 +128,26 @@ Esito readWith(QSqlDatabase &db, const QString &file, const SelectionFormula &fo
     return Esito::fatto();
 }
 
-} // namespace
+Esito countersWith(QSqlDatabase &db, const QString &file, QList<qint64> &counters)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT contatore FROM %1 ORDER BY contatore")
+                           .arg(quoted(ArchiveColumns::tableName()))))
+        return cannotRead(file, query.lastError());
+    if (!query.exec())
+        return cannotRead(file, query.lastError());
+    QList<qint64> found;
+    while (query.next())
+        found << query.value(0).toLongLong();
+    if (query.lastError().isValid())
+        return cannotRead(file, query.lastError());
+    counters = found;
+    return Esito::fatto();
+}
 
-Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
-                          QList<ArchiveRecord> &records)
+// Runs work on the file opened read-only, on a connection of its own that is gone afterwards.
+template <typename Work> Esito withArchive(const QString &file, Work work)
 {
     if (file.trimmed().isEmpty())
         return Esito::rifiuto(QStringLiteral("Nessun archivio aperto: scegliere l'archivio con "
@@ -146,10 +168,26 @@ Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
             db.setConnectOptions(
                 QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
             db.setDatabaseName(ArchiveFile::uri(info.absoluteFilePath(), true));
-            esito = readWith(db, file, formula, records);
+            esito = openArchive(db, file);
+            if (esito.ok())
+                esito = work(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
     return esito;
+}
+
+} // namespace
+
+Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
+                          QList<ArchiveRecord> &records)
+{
+    return withArchive(file,
+                       [&](QSqlDatabase &db) { return readWith(db, file, formula, records); });
+}
+
+Esito ArchiveReader::counters(const QString &file, QList<qint64> &counters)
+{
+    return withArchive(file, [&](QSqlDatabase &db) { return countersWith(db, file, counters); });
 }

@@ -77,40 +77,6 @@ int fieldWidth(const QString &name)
     return kNumberFillWidth;
 }
 
-// Rounds a decimal text ("216.943756103516", "-.5") to the given decimals, half away from zero,
-// and writes it with the decimal comma. The digits are the program's own form of the value, so
-// 2.345 rounds as the engineer reads it (2,35), not as its binary neighbour.
-QString roundedDecimal(const QString &digits, int decimals)
-{
-    QString text = digits.trimmed();
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
-    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    QString all = whole + fraction;
-    if (roundUp) {
-        qsizetype i = all.size() - 1;
-        while (i >= 0 && all.at(i) == QLatin1Char('9'))
-            all[i--] = QLatin1Char('0');
-        if (i < 0)
-            all.prepend(QLatin1Char('1'));
-        else
-            all[i] = QChar(all.at(i).unicode() + 1);
-    }
-    QString out = all.left(all.size() - decimals);
-    if (decimals > 0)
-        out += QLatin1Char(',') + all.right(decimals);
-    const bool zero =
-        std::all_of(all.cbegin(), all.cend(), [](QChar c) { return c == QLatin1Char('0'); });
-    return (negative && !zero ? QStringLiteral("-") : QString()) + out;
-}
-
 QString verdictOf(const ArchiveRecord &record)
 {
     // The verdict is not stored: it is given again by the program's own rule on the two
@@ -167,7 +133,9 @@ QString DocumentValues::number(const QString &stored, int decimals)
         QString text = plainForm(*value);
         return text.replace(QLocale().decimalPoint(), QStringLiteral(","));
     }
-    return roundedDecimal(digits, decimals);
+    // Rounded on the value's shortest decimal form, as the engineer reads the stored text:
+    // 2,345 gives 2,35, not its binary neighbour's 2,34.
+    return fixedDecimalComma(*value, decimals);
 }
 
 DocumentValues::DateInWords DocumentValues::dateInWords(const QString &datainizio)

@@ -117,9 +117,14 @@ bool ReadingsRecovery::readingsStored(const LoadTest &stored)
     return true;
 }
 
-QStringList ReadingsRecovery::offerChoices()
+QString ReadingsRecovery::restoreChoice()
 {
-    return {QStringLiteral("Ripristina"), QStringLiteral("Elimina")};
+    return QStringLiteral("Ripristina");
+}
+
+QString ReadingsRecovery::discardChoice()
+{
+    return QStringLiteral("Elimina");
 }
 
 QString ReadingsRecovery::offerText(const LoadTestJournal::Recovered &recovered)
@@ -160,15 +165,13 @@ void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
             LoadTestJournal::discard(path);
             continue;
         }
-        const int choice = dialogs.choose(parent, offerText(recovered), offerChoices());
-        if (choice == 1) {
+        // Restoring is the default (Enter and Esc): it loses nothing.
+        if (!dialogs.question(parent, offerText(recovered), restoreChoice(), discardChoice())) {
             const Esito discarded = LoadTestJournal::discard(path);
             if (!discarded.ok())
                 dialogs.message(parent, discarded.errore);
             continue;
         }
-        if (choice != 0)
-            return;
         // The readings get a file of this program before the old one goes, so that they are
         // on disk all the time.
         const Esito begun = begin(recovered.test);

@@ -45,15 +45,15 @@ public:
     Esito testChanged(const LoadTest &after);
 
     // At start-up: each file left by a program that ended without storing its readings is
-    // offered, the most recent first, with two choices: restore its readings into the job (they
-    // then get a file of this program) or delete it. After a restore the others wait for the
-    // next start; a box closed without a choice leaves them all. Files with no readings go
-    // without a question.
+    // offered, the most recent first, with two choices: restore its readings into the job (the
+    // default; they then get a file of this program) or delete it. After a restore the others
+    // wait for the next start. Files with no readings go without a question.
     void offerLeftovers(Dialogs &dialogs, QWidget *parent);
 
-    // The question offerLeftovers asks for one file, and its two choices.
+    // The question offerLeftovers asks for one file, and its two buttons.
     static QString offerText(const LoadTestJournal::Recovered &recovered);
-    static QStringList offerChoices();
+    static QString restoreChoice();
+    static QString discardChoice();
 
 public slots:
     // The archive side calls this once the record holding `stored` is written to the archive

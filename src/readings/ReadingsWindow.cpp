@@ -335,7 +335,8 @@ void ReadingsWindow::setStatus(const QString &text, bool problem)
 
 bool ReadingsWindow::confirm(const QString &question, const QString &yes)
 {
-    return m_dialogs.choose(this, question, {yes, QStringLiteral("Annulla")}) == 0;
+    // "Annulla" first: it is the default, so Enter or Esc never drops readings.
+    return !m_dialogs.question(this, question, QStringLiteral("Annulla"), yes);
 }
 
 void ReadingsWindow::riporta()

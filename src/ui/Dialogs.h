@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -39,14 +38,16 @@ public:
         Q_UNUSED(suggestedName);
         return std::nullopt;
     }
-    // A message box with one button per choice, the first one the default. The index of the
-    // button pressed, or -1 when the box was closed without a choice.
-    virtual int choose(QWidget *parent, const QString &text, const QStringList &choices)
+    // A question with two buttons, the first the default (Enter and Esc choose it); true when
+    // the user chose the first. Without a box of its own, the default is chosen.
+    virtual bool question(QWidget *parent, const QString &text, const QString &first,
+                          const QString &second)
     {
         Q_UNUSED(parent);
         Q_UNUSED(text);
-        Q_UNUSED(choices);
-        return -1;
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return true;
     }
     virtual void setPointer(Pointer pointer) = 0;
 };

@@ -69,6 +69,19 @@ void QtDialogs::message(QWidget *parent, const QString &text)
     box.exec();
 }
 
+bool QtDialogs::question(QWidget *parent, const QString &text, const QString &first,
+                         const QString &second)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton *chosenFirst = box.addButton(first, QMessageBox::AcceptRole);
+    box.addButton(second, QMessageBox::DestructiveRole);
+    box.setDefaultButton(chosenFirst);
+    box.setEscapeButton(chosenFirst);
+    box.exec();
+    return box.clickedButton() == chosenFirst;
+}
+
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &defaultAnswer)
 {
@@ -101,19 +114,6 @@ std::optional<QString> QtDialogs::saveFile(QWidget *parent, const QString &filte
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();
-}
-
-int QtDialogs::choose(QWidget *parent, const QString &text, const QStringList &choices)
-{
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, parent);
-    QList<QAbstractButton *> buttons;
-    for (const QString &choice : choices)
-        buttons << box.addButton(choice, QMessageBox::AcceptRole);
-    if (!buttons.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
-    box.exec();
-    return int(buttons.indexOf(box.clickedButton()));
 }
 
 void QtDialogs::setPointer(Pointer pointer)

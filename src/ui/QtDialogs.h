@@ -13,7 +13,8 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
-    int choose(QWidget *parent, const QString &text, const QStringList &choices) override;
+    bool question(QWidget *parent, const QString &text, const QString &first,
+                  const QString &second) override;
     void setPointer(Pointer pointer) override;
 
 private:

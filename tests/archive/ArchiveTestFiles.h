@@ -43,12 +43,49 @@ inline QString makeArchive(const QString &path, const QList<ArchiveFile::Record>
 // when it could not be made.
 inline QString makeThreeRecords(const QString &path)
 {
-    const QString error = makeArchive(path, {record(QStringLiteral("Primo")),
-                                             record(QStringLiteral("Secondo")),
-                                             record(QStringLiteral("Terzo"))});
+    const QString error =
+        makeArchive(path, {record(QStringLiteral("Primo")), record(QStringLiteral("Secondo")),
+                           record(QStringLiteral("Terzo"))});
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return path;
+}
+
+// A file made with the test's own statements on a new SQLite file, as another tool would make
+// it; empty text when all went well.
+inline QString craft(const QString &path, const QStringList &statements)
+{
+    const QString name = QStringLiteral("craft-") + QUuid::createUuid().toString();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            error = db.lastError().text();
+        QSqlQuery q(db);
+        for (const QString &statement : statements)
+            if (error.isEmpty() && !q.exec(statement))
+                error = statement + QStringLiteral(": ") + q.lastError().text();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+// The statement that makes the table Provasta with its counter declared as declaration.
+inline QString tableWithCounter(const QString &declaration)
+{
+    QString statement = ArchiveFile::createTableStatement();
+    statement.replace(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), declaration);
+    return statement;
+}
+
+// Writes data over the file at offset, as a failing disk would.
+inline bool overwrite(const QString &path, qint64 offset, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(data) == data.size();
 }
 
 inline QByteArray bytes(const QString &path)
@@ -104,6 +141,14 @@ public:
     {
         QSqlQuery q(db());
         return q.exec(statement);
+    }
+    // The first column of the first row a query gives; invalid when it fails.
+    QVariant scalar(const QString &statement) const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(statement) || !q.next())
+            return QVariant();
+        return q.value(0);
     }
 
 private:

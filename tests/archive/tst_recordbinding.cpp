@@ -58,6 +58,9 @@ private slots:
     void positionsAndEvents();
     void deletingAPendingRecordWritesNothing();
     void countersInOrderWithGaps();
+    void positionFollowsOtherPrograms_data();
+    void positionFollowsOtherPrograms();
+    void olderArchiveGetsItsIndexAtTheFirstWrite();
     void movingLeavesTheFileFreeForOthers();
     void sameTextOnTheNextRecordShownAfresh();
     void toolCreatesArchives();
@@ -313,6 +316,113 @@ void TestRecordBinding::countersInOrderWithGaps()
                     f.text(QStringLiteral("contatore"));
     QCOMPARE(seen, (QStringList{QStringLiteral("Primo"), QStringLiteral("Secondo@12"),
                                 QStringLiteral("Ultimo@1000000007")}));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestRecordBinding::positionFollowsOtherPrograms_data()
+{
+    // Five records; the binding stands on the third (counter 3) when another program writes.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("count");
+    QTest::newRow("nothing written, next") << ""
+                                           << "next" << 3 << "Quarto" << 5;
+    QTest::newRow("nothing written, last") << ""
+                                           << "last" << 4 << "Quinto" << 5;
+    QTest::newRow("records added before it, next")
+        << "INSERT INTO Provasta (contatore, Proprietario) VALUES (-2, 'Meno due'), (-1, 'Meno "
+           "uno')"
+        << "next" << 5 << "Quarto" << 7;
+    QTest::newRow("records added before it, previous")
+        << "INSERT INTO Provasta (contatore, Proprietario) VALUES (-1, 'Meno uno')"
+        << "previous" << 2 << "Secondo" << 6;
+    QTest::newRow("the next one removed, next") << "DELETE FROM Provasta WHERE contatore = 4"
+                                                << "next" << 3 << "Quinto" << 4;
+    QTest::newRow("the one on show and the first removed, next")
+        << "DELETE FROM Provasta WHERE contatore IN (1, 3)"
+        << "next" << 1 << "Quarto" << 3;
+    QTest::newRow("the one on show removed, previous") << "DELETE FROM Provasta WHERE contatore = 3"
+                                                       << "previous" << 1 << "Secondo" << 4;
+    QTest::newRow("records added after it, last")
+        << "INSERT INTO Provasta (Proprietario) VALUES ('Sesto'), ('Settimo')"
+        << "last" << 6 << "Settimo" << 7;
+    QTest::newRow("a record added, a new one stands after the last")
+        << "INSERT INTO Provasta (Proprietario) VALUES ('Sesto')"
+        << "add" << 6 << "" << 6;
+}
+
+void TestRecordBinding::positionFollowsOtherPrograms()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, move);
+    QFETCH(int, position);
+    QFETCH(QString, owner);
+    QFETCH(int, count);
+    const QString file = path(QStringLiteral("cinque.mdb"));
+    QCOMPARE(archivetest::makeArchive(
+                 file, {record(QStringLiteral("Primo")), record(QStringLiteral("Secondo")),
+                        record(QStringLiteral("Terzo")), record(QStringLiteral("Quarto")),
+                        record(QStringLiteral("Quinto"))}),
+             QString());
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.moveNext());
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QCOMPARE(f.binding.recordCount(), 5);
+    if (!statement.isEmpty())
+        QVERIFY(Peek(file).exec(statement));
+    if (move == QLatin1String("next"))
+        QVERIFY(f.binding.moveNext());
+    else if (move == QLatin1String("previous"))
+        QVERIFY(f.binding.movePrevious());
+    else if (move == QLatin1String("last"))
+        QVERIFY(f.binding.moveLast());
+    else
+        QVERIFY(f.binding.addNew());
+    QCOMPARE(f.binding.absolutePosition(), position);
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), owner);
+    QCOMPARE(f.binding.recordCount(), count);
+    QVERIFY(f.errors.isEmpty());
+    // Stepping back to the first counts down to 0 on the way.
+    if (move != QLatin1String("add")) {
+        while (f.binding.movePrevious())
+            ;
+        QCOMPARE(f.binding.absolutePosition(), 0);
+    }
+}
+
+void TestRecordBinding::olderArchiveGetsItsIndexAtTheFirstWrite()
+{
+    const QString file = threeRecords();
+    const QString index = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                         "'index' AND tbl_name = 'Provasta'");
+    QVERIFY(Peek(file).exec(QStringLiteral("DROP INDEX ProvastaContatore")));
+    const QByteArray older = archivetest::bytes(file);
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.moveLast());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QVERIFY(f.binding.moveFirst());
+    QCOMPARE(archivetest::bytes(file), older); // browsing an older archive leaves it as it is
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("BO"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(Peek(file).scalar(index).toInt(), 1);
+    {
+        Peek peek(file);
+        QSqlQuery q(peek.db());
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM Provasta")) &&
+                q.next());
+        QVERIFY2(q.value(3).toString().contains(QStringLiteral("COVERING INDEX")),
+                 qPrintable(q.value(3).toString()));
+    }
+    // Only once in a session: removed again, it is not made again.
+    QVERIFY(Peek(file).exec(QStringLiteral("DROP INDEX ProvastaContatore")));
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("MO"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(Peek(file).scalar(index).toInt(), 0);
     QVERIFY(f.errors.isEmpty());
 }
 

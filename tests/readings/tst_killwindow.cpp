@@ -54,8 +54,7 @@ int runWriter(const QString &folder)
     StatoLavoro stato;
     ScriptedDialogs dialogs;
     ReadingsRecovery recovery(stato, folder);
-    for (int i = 0; i < 10; ++i)
-        dialogs.choiceAnswers.enqueue(0); // "Ripristina"
+    // Unscripted, the question takes its first button: "Ripristina".
     recovery.offerLeftovers(dialogs, nullptr);
     ReadingsWindow window(stato, dialogs, &recovery, nullptr);
     window.show();

@@ -503,16 +503,16 @@ void TestReadingsWindow::fillFromTheJob()
 {
     m_p->stato.lavoro().carprovamq = 400;
     m_p->dialogs.inputAnswers.enqueue(QStringLiteral("4"));
-    m_p->dialogs.choiceAnswers.enqueue(0); // replace the six rows
+    m_p->dialogs.questionAnswers.enqueue(false); // the second button: replace the six rows
     QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdRiempi")),
                       Qt::LeftButton);
     QCOMPARE(m_p->dialogs.inputCalls.size(), 1);
     QCOMPARE(m_p->dialogs.inputCalls[0].prompt,
              QStringLiteral("Numero dei gradini di carico fino al carico di prova del lavoro "
                             "(400 kg/m²), da 1 a 50:"));
-    QCOMPARE(m_p->dialogs.choiceCalls.size(), 1);
-    QCOMPARE(m_p->dialogs.choiceCalls[0].choices,
-             (QStringList{QStringLiteral("Sostituisci"), QStringLiteral("Annulla")}));
+    QCOMPARE(m_p->dialogs.questions.size(), 1);
+    QCOMPARE(m_p->dialogs.questions[0].first, QStringLiteral("Annulla"));
+    QCOMPARE(m_p->dialogs.questions[0].second, QStringLiteral("Sostituisci"));
     const QList<ReadingRow> &rows = m_p->stato.letture().rows();
     QCOMPARE(rows.size(), 9);
     QList<double> loads;
@@ -555,7 +555,7 @@ void TestReadingsWindow::importAndExport()
     other.setSettings(settings);
     m_p->stato.setLetture(other);
     m_p->dialogs.fileAnswers.enqueue(exported);
-    m_p->dialogs.choiceAnswers.enqueue(0);
+    m_p->dialogs.questionAnswers.enqueue(false);
     QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdImporta")),
                       Qt::LeftButton);
     QCOMPARE(m_p->stato.letture().gauges(), loadtest::workedExample().gauges());
@@ -577,20 +577,20 @@ void TestReadingsWindow::badImportChangesNothing()
     QCOMPARE(m_p->dialogs.messages.size(), 1);
     QVERIFY2(m_p->dialogs.messages[0].startsWith(QStringLiteral("Riga 3, colonna 3: ")),
              qPrintable(m_p->dialogs.messages[0]));
-    QCOMPARE(m_p->dialogs.choiceCalls.size(), 0);
+    QCOMPARE(m_p->dialogs.questions.size(), 0);
     QCOMPARE(m_p->stato.letture(), before);
 }
 
 void TestReadingsWindow::removingARowAsksFirst()
 {
     Program::select(m_p->readings(), 3, F1);
-    m_p->dialogs.choiceAnswers.enqueue(1); // Annulla
+    m_p->dialogs.questionAnswers.enqueue(true); // Annulla, the default
     m_p->window->removeRow();
     QCOMPARE(m_p->stato.letture().rows().size(), 6);
-    QCOMPARE(m_p->dialogs.choiceCalls[0].text,
+    QCOMPARE(m_p->dialogs.questions[0].text,
              QStringLiteral("Eliminare la riga 4 (gradino 2, carico 400 kg/m²) con le sue "
                             "letture?"));
-    m_p->dialogs.choiceAnswers.enqueue(0);
+    m_p->dialogs.questionAnswers.enqueue(false);
     m_p->window->removeRow();
     QCOMPARE(m_p->stato.letture().rows().size(), 5);
     QCOMPARE(m_p->cell(3, F1), QStringLiteral("1,35"));
@@ -611,9 +611,9 @@ void TestReadingsWindow::insertedRowAndRemovedGauge()
     QCOMPARE(rows[4].readings[0], std::optional<double>(2.15));
 
     Program::select(m_p->gauges(), 2, GaugesModel::NameColumn);
-    m_p->dialogs.choiceAnswers.enqueue(0);
+    m_p->dialogs.questionAnswers.enqueue(false);
     m_p->window->removeGauge();
-    QCOMPARE(m_p->dialogs.choiceCalls.last().text,
+    QCOMPARE(m_p->dialogs.questions.last().text,
              QStringLiteral("Togliere il comparatore A2 con tutte le sue letture?"));
     QCOMPARE(m_p->stato.letture().gauges().size(), 2);
     QCOMPARE(m_p->stato.letture().rows()[4].readings.size(), 2);

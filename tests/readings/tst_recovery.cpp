@@ -7,7 +7,9 @@
 #include "core/LoadTestJournal.h"
 
 #include <QFile>
+
 #include <QLabel>
+#include <optional>
 
 using readingstest::Program;
 
@@ -49,35 +51,34 @@ private slots:
 
 void TestRecovery::offeredAtStart_data()
 {
-    QTest::addColumn<int>("choice");
+    QTest::addColumn<std::optional<bool>>("answer"); // true: the first button
     QTest::addColumn<bool>("restored");
-    QTest::addColumn<bool>("leftKept");
-    QTest::newRow("Ripristina") << 0 << true << false;
-    QTest::newRow("Elimina") << 1 << false << false;
-    QTest::newRow("box closed without a choice") << -1 << false << true;
+    QTest::newRow("Ripristina") << std::optional<bool>(true) << true;
+    QTest::newRow("Elimina") << std::optional<bool>(false) << false;
+    QTest::newRow("Enter or Esc: the default") << std::optional<bool>() << true;
 }
 
 void TestRecovery::offeredAtStart()
 {
-    QFETCH(int, choice);
+    QFETCH(std::optional<bool>, answer);
     QFETCH(bool, restored);
-    QFETCH(bool, leftKept);
     Program p;
     const LoadTest example = loadtest::workedExample();
     const QString left = leaveFile(p.dir.path(), example, QStringLiteral("Rossi Mario – Padova"));
     QVERIFY(!left.isEmpty());
-    p.dialogs.choiceAnswers.enqueue(choice);
+    if (answer)
+        p.dialogs.questionAnswers.enqueue(*answer);
     p.recovery.offerLeftovers(p.dialogs, nullptr);
-    QCOMPARE(p.dialogs.choiceCalls.size(), 1);
-    QCOMPARE(p.dialogs.choiceCalls[0].choices,
-             (QStringList{QStringLiteral("Ripristina"), QStringLiteral("Elimina")}));
+    QCOMPARE(p.dialogs.questions.size(), 1);
+    QCOMPARE(p.dialogs.questions[0].first, QStringLiteral("Ripristina"));
+    QCOMPARE(p.dialogs.questions[0].second, QStringLiteral("Elimina"));
     QCOMPARE(p.stato.letture(), restored ? example : LoadTest());
-    QCOMPARE(QFile::exists(left), leftKept);
+    QVERIFY(!QFile::exists(left));
     // Restored readings are in a file of this program at once.
     QCOMPARE(p.recovery.filePath().isEmpty(), !restored);
     if (restored)
         QCOMPARE(LoadTestJournal::read(p.recovery.filePath()).test, example);
-    QCOMPARE(LoadTestJournal::leftovers(p.dir.path()).size(), leftKept ? 1 : 0);
+    QCOMPARE(LoadTestJournal::leftovers(p.dir.path()).size(), 0);
 }
 
 void TestRecovery::offerNamesTheJobAndItsReadings()
@@ -85,8 +86,8 @@ void TestRecovery::offerNamesTheJobAndItsReadings()
     Program p;
     leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi Mario – Padova"));
     p.recovery.offerLeftovers(p.dialogs, nullptr);
-    QCOMPARE(p.dialogs.choiceCalls.size(), 1);
-    const QString text = p.dialogs.choiceCalls[0].text;
+    QCOMPARE(p.dialogs.questions.size(), 1);
+    const QString text = p.dialogs.questions[0].text;
     QVERIFY2(text.startsWith(QStringLiteral("Sono rimaste letture della prova di carico mai "
                                             "salvate in archivio.\n\nLavoro: Rossi Mario – "
                                             "Padova\nIniziate il ")),
@@ -108,7 +109,7 @@ void TestRecovery::fileWithoutReadingsGoesWithoutAQuestion()
     Program p;
     const QString left = leaveFile(p.dir.path(), LoadTest(), QString());
     p.recovery.offerLeftovers(p.dialogs, nullptr);
-    QCOMPARE(p.dialogs.choiceCalls.size(), 0);
+    QCOMPARE(p.dialogs.questions.size(), 0);
     QVERIFY(!QFile::exists(left));
 }
 
@@ -124,11 +125,10 @@ void TestRecovery::restoredOneFirstTheOthersWait()
                              QFileDevice::FileModificationTime));
     file.close();
     const QString newerFile = leaveFile(p.dir.path(), newer, QStringLiteral("Rossi"));
-    p.dialogs.choiceAnswers.enqueue(0);
     p.recovery.offerLeftovers(p.dialogs, nullptr);
     // The most recent first; once restored, the other waits for the next start.
-    QCOMPARE(p.dialogs.choiceCalls.size(), 1);
-    QVERIFY(p.dialogs.choiceCalls[0].text.contains(QStringLiteral("Lavoro: Rossi\n")));
+    QCOMPARE(p.dialogs.questions.size(), 1);
+    QVERIFY(p.dialogs.questions[0].text.contains(QStringLiteral("Lavoro: Rossi\n")));
     QCOMPARE(p.stato.letture(), newer);
     QVERIFY(!QFile::exists(newerFile));
     QCOMPARE(LoadTestJournal::leftovers(p.dir.path()), QStringList{olderFile});
@@ -142,7 +142,6 @@ void TestRecovery::restoredReadingsAreKeptSafeAgain()
         StatoLavoro stato;
         ScriptedDialogs dialogs;
         ReadingsRecovery recovery(stato, folder.path());
-        dialogs.choiceAnswers.enqueue(0);
         recovery.offerLeftovers(dialogs, nullptr);
         LoadTest next = stato.letture();
         next.setReading(5, 0, 0.27);
@@ -152,9 +151,8 @@ void TestRecovery::restoredReadingsAreKeptSafeAgain()
     StatoLavoro stato;
     ScriptedDialogs dialogs;
     ReadingsRecovery recovery(stato, folder.path());
-    dialogs.choiceAnswers.enqueue(0);
     recovery.offerLeftovers(dialogs, nullptr);
-    QCOMPARE(dialogs.choiceCalls.size(), 1);
+    QCOMPARE(dialogs.questions.size(), 1);
     QCOMPARE(stato.letture().rows()[5].readings[0], std::optional<double>(0.27));
     QCOMPARE(stato.letture().rows().size(), 6);
 }
@@ -253,7 +251,6 @@ void TestRecovery::mainWindowOffersAtStart()
     ScriptedDialogs dialogs;
     MainWindow main(stato, dialogs, nullptr, folder.path());
     QCOMPARE(main.recovery().folder(), folder.path());
-    dialogs.choiceAnswers.enqueue(0);
     main.offerRecovery();
     QCOMPARE(stato.letture(), loadtest::workedExample());
 }

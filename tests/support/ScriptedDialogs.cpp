@@ -25,10 +25,13 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &filte
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
 
-int ScriptedDialogs::choose(QWidget *, const QString &text, const QStringList &choices)
+bool ScriptedDialogs::question(QWidget *, const QString &text, const QString &first,
+                               const QString &second)
 {
-    choiceCalls.append({text, choices});
-    return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+    questions.append({text, first, second});
+    if (onQuestion)
+        onQuestion();
+    return questionAnswers.isEmpty() ? true : questionAnswers.dequeue();
 }
 
 void ScriptedDialogs::setPointer(Pointer pointer)

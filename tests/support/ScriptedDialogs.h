@@ -5,6 +5,7 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A scripted stand-in for the program's dialogs: it records what the program showed and
@@ -19,7 +20,8 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
-    int choose(QWidget *parent, const QString &text, const QStringList &choices) override;
+    bool question(QWidget *parent, const QString &text, const QString &first,
+                  const QString &second) override;
     void setPointer(Pointer pointer) override;
 
     // Answers, taken in order. An input box with no scripted answer gives its default
@@ -28,8 +30,10 @@ public:
     QQueue<std::optional<QString>> fileAnswers;
     // Answers of the save dialog; one with none is cancelled.
     QQueue<std::optional<QString>> saveAnswers;
-    // Indexes of the choices pressed; a box with none is closed without a choice (-1).
-    QQueue<int> choiceAnswers;
+    // Answers of two-button questions, true for the first button; one with none takes the
+    // first (the default). onQuestion, when set, runs before each answer is given.
+    QQueue<bool> questionAnswers;
+    std::function<void()> onQuestion;
 
     QStringList messages;
     struct InputBoxCall
@@ -48,11 +52,10 @@ public:
         QString filter, suggestedName;
     };
     QList<SaveCall> saveCalls;
-    struct ChoiceCall
+    struct QuestionCall
     {
-        QString text;
-        QStringList choices;
+        QString text, first, second;
     };
-    QList<ChoiceCall> choiceCalls;
+    QList<QuestionCall> questions;
     QList<Pointer> pointers;
 };

@@ -60,7 +60,6 @@ private slots:
     void fileDialogSpeaksItalian();
     void messageAndInputBoxesSpeakItalian();
     void allFilesShowsFilesWithoutExtension();
-    void choiceBoxGivesTheButtonPressed();
 
 private:
     QString m_startDir;
@@ -119,30 +118,6 @@ void TestQtDialogs::messageAndInputBoxesSpeakItalian()
         },
         [&](QWidget *w) { input = buttonTexts(w); });
     QCOMPARE(input, (QStringList{"Annulla", "OK"}));
-}
-
-void TestQtDialogs::choiceBoxGivesTheButtonPressed()
-{
-    QtDialogs dialogs;
-    const QStringList choices = {QStringLiteral("Ripristina"), QStringLiteral("Elimina")};
-    QStringList shown;
-    QString defaultButton;
-    int answer = -2;
-    ModalDriver::run([&] { answer = dialogs.choose(nullptr, QStringLiteral("Letture?"), choices); },
-                     [&](QWidget *w) {
-                         shown = buttonTexts(w);
-                         for (auto *button : w->findChildren<QPushButton *>()) {
-                             if (button->isDefault())
-                                 defaultButton = button->text();
-                         }
-                         for (auto *button : w->findChildren<QPushButton *>()) {
-                             if (button->text() == choices[1])
-                                 button->click();
-                         }
-                     });
-    QCOMPARE(shown, (QStringList{"Elimina", "Ripristina"}));
-    QCOMPARE(defaultButton, choices[0]);
-    QCOMPARE(answer, 1);
 }
 
 void TestQtDialogs::allFilesShowsFilesWithoutExtension()
