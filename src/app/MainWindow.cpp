@@ -5,6 +5,7 @@
 #include "entry/ProvastaAnagr.h"
 #include "help/HelpLauncher.h"
 #include "print/PrintCommand.h"
+#include "print/VerbaleReport.h"
 #include "readings/ReadingsRecovery.h"
 #include "readings/ReadingsWindow.h"
 #include "ui/Dialogs.h"
@@ -343,6 +344,9 @@ void MainWindow::onLetture()
 {
     // Built anew at every opening, on the job's readings as they are; gone on return.
     ReadingsWindow window(m_stato, m_dialogs, m_recovery, this);
+    window.setReportCommand([this](QWidget *parent) {
+        VerbaleReport::preview(VerbaleHost{parent, &m_dialogs, m_programEnd}, m_stato);
+    });
     window.exec();
 }
 

@@ -18,8 +18,6 @@ QList<LoadDeflectionPoint> points(const QList<QPointF> &series)
 LoadDeflectionData diagramData(const LoadTestAnalysis &analysis)
 {
     LoadDeflectionData data;
-    if (!analysis.referenceName().isEmpty())
-        data.title = QStringLiteral("Comparatore di riferimento %1").arg(analysis.referenceName());
     data.loading = points(analysis.loadingSeries());
     data.unloading = points(analysis.unloadingSeries());
     for (const QList<QPointF> &cycle : analysis.laterCycles())

@@ -136,10 +136,19 @@ void ReadingsWindow::buildControls()
     m_status->setObjectName(QStringLiteral("LblStato"));
     m_status->setWordWrap(true);
 
+    m_report = addButton(QStringLiteral("CmdStampaVerbale"), QStringLiteral("STAMPA VERBALE"),
+                         QStringLiteral("Anteprima e stampa del verbale di prova di carico del "
+                                        "lavoro corrente"));
+    m_report->hide();
+    connect(m_report, &QPushButton::clicked, this, [this] {
+        if (m_printReport)
+            m_printReport(this);
+    });
+
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(riporta);
     bottom->addWidget(m_status, 1);
-    // The test report's command ("STAMPA VERBALE") will stand here, before "Chiudi".
+    bottom->addWidget(m_report);
     bottom->addWidget(close);
 
     auto *layout = new QVBoxLayout(this);
@@ -295,7 +304,11 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
     m_readings->show(m_test, change, m_analysis->rowDeflections());
     m_settings->display(m_test, m_stato.lavoro().frecciateor);
     m_checks->display(*m_analysis);
-    m_diagram->setData(diagramData(*m_analysis));
+    LoadDeflectionData data = diagramData(*m_analysis);
+    if (!m_analysis->referenceName().isEmpty())
+        data.title =
+            QStringLiteral("Comparatore di riferimento %1").arg(m_analysis->referenceName());
+    m_diagram->setData(data);
     // A table built anew (other gauges, an import) keeps a cell to type in.
     for (SheetView *view : {m_gaugesView, m_readingsView}) {
         if (!view->currentIndex().isValid())
@@ -337,6 +350,12 @@ bool ReadingsWindow::confirm(const QString &question, const QString &yes)
 {
     // "Annulla" first: it is the default, so Enter or Esc never drops readings.
     return !m_dialogs.question(this, question, QStringLiteral("Annulla"), yes);
+}
+
+void ReadingsWindow::setReportCommand(std::function<void(QWidget *)> printReport)
+{
+    m_printReport = std::move(printReport);
+    m_report->setVisible(bool(m_printReport));
 }
 
 void ReadingsWindow::riporta()

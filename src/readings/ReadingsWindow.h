@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class ChecksPanel;
@@ -38,6 +39,10 @@ public:
     SheetView *readingsView() const { return m_readingsView; }
     LoadDeflectionView *diagram() const { return m_diagram; }
     const LoadTestAnalysis &analysis() const { return *m_analysis; }
+
+    // "STAMPA VERBALE": the test report of the job in memory, which the program prints; the
+    // command shows once it is given. parent: this window.
+    void setReportCommand(std::function<void(QWidget *parent)> printReport);
 
     // The window's commands, as its buttons run them.
     void riporta();
@@ -84,4 +89,6 @@ private:
     ChecksPanel *m_checks = nullptr;
     LoadDeflectionView *m_diagram = nullptr;
     QLabel *m_status = nullptr;
+    QPushButton *m_report = nullptr;
+    std::function<void(QWidget *)> m_printReport;
 };

@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
+#include "print/ReportPreview.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <tuple>
 
 class TestMainWindow : public QObject
 {
@@ -286,6 +289,31 @@ void TestMainWindow::readingsCommandOpensItsWindow()
 {
     QCOMPARE(ModalDriver::run([this] { click(QStringLiteral("CmdLetture")); }),
              QStringLiteral("ProvaCarico|LETTURE DELLA PROVA DI CARICO"));
+
+    // Its "STAMPA VERBALE" shows the test report of the job in memory beside it.
+    LoadTest test;
+    test.insertGauge(0, Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.01});
+    for (const auto &[step, load, reading] :
+         {std::tuple{0, 0.0, 0.0}, {1, 200.0, 1.0}, {2, 400.0, 2.1}, {3, 0.0, 0.2}}) {
+        ReadingRow row = test.blankRow();
+        row.step = step;
+        row.load = load;
+        row.readings[0] = reading;
+        test.insertRow(test.rows().size(), row);
+    }
+    m_stato->setLetture(test);
+    QVERIFY(QDir::setCurrent(QStringLiteral(PROVASTA_SOURCE_DIR "/share")));
+    int previews = -1;
+    ModalDriver::run([this] { click(QStringLiteral("CmdLetture")); },
+                     [&previews](QWidget *window) {
+                         auto *report =
+                             window->findChild<QPushButton *>(QStringLiteral("CmdStampaVerbale"));
+                         QVERIFY(report && report->isVisible());
+                         QTest::mouseClick(report, Qt::LeftButton);
+                         previews = int(window->findChildren<ReportPreview *>().size());
+                     });
+    QCOMPARE(m_dialogs->messages, QStringList());
+    QCOMPARE(previews, 1);
 }
 
 void TestMainWindow::readingsCommandCoversNothing_data()
