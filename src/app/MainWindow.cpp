@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ReadingsArchive.h"
+#include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
 #include "entry/ProvastaAnagr.h"
 #include "help/HelpLauncher.h"
@@ -320,6 +322,15 @@ ArchiveWindow *MainWindow::archiveWindow()
             m_archive = nullptr;
         window->deleteLater();
     });
+    // A new record has reached the file with the readings of its load test: their recovery file
+    // goes if it holds just those (read back as the file stores them); readings typed after
+    // SALVA keep it.
+    connect(window->binding(), &RecordBinding::readingsStored, this,
+            [this, window](qint64 counter) {
+                ReadingsArchive::RecordReadings stored;
+                if (ReadingsArchive::read(window->binding()->databaseName(), counter, stored).ok())
+                    m_recovery->readingsStored(stored.readings);
+            });
     m_archive = window;
     return window;
 }

@@ -40,7 +40,7 @@ public:
 
     void showHelp(QWidget *parent);
 
-    // The recovery file of the readings. The archive side tells it when readings are stored
+    // The recovery file of the readings; the archive window tells it when readings are stored
     // (ReadingsRecovery::readingsStored).
     ReadingsRecovery &recovery() { return *m_recovery; }
     // At start-up: offers the readings that a program left without storing them.

@@ -1,6 +1,9 @@
 // The recovery file of the job's readings: begun at the first confirmed change, kept when the
 // readings are replaced without being stored (AZZERA, Leggi), gone once they are stored, and
 // offered at the next start: restored into the job or deleted.
+#include "../archive/ArchiveTestFiles.h"
+#include "../archive/ArchiveWindowDriver.h"
+#include "../archive/JobFixture.h"
 #include "../core/LoadTestFixture.h"
 #include "ReadingsDriver.h"
 #include "app/MainWindow.h"
@@ -47,6 +50,8 @@ private slots:
     void storedReadingsTakeTheFileAway();
     void failedWriteToldOnceAndKeptInSight();
     void mainWindowOffersAtStart();
+    void readingsSavedInAnArchiveTakeTheFileAway_data();
+    void readingsSavedInAnArchiveTakeTheFileAway();
 };
 
 void TestRecovery::offeredAtStart_data()
@@ -253,6 +258,49 @@ void TestRecovery::mainWindowOffersAtStart()
     QCOMPARE(main.recovery().folder(), folder.path());
     main.offerRecovery();
     QCOMPARE(stato.letture(), loadtest::workedExample());
+}
+
+void TestRecovery::readingsSavedInAnArchiveTakeTheFileAway_data()
+{
+    QTest::addColumn<bool>("typedAfterSalva");
+    QTest::newRow("stored as typed") << false;
+    QTest::newRow("a reading typed after SALVA") << true;
+}
+
+void TestRecovery::readingsSavedInAnArchiveTakeTheFileAway()
+{
+    QFETCH(bool, typedAfterSalva);
+    QTemporaryDir folder;
+    StatoLavoro stato;
+    ScriptedDialogs dialogs;
+    MainWindow main(stato, dialogs, nullptr, folder.path());
+    const QString archive = folder.filePath(QStringLiteral("lavori.mdb"));
+    QCOMPARE(archivetest::makeArchive(archive), QString());
+    stato.setArchivioScelto(archive);
+    jobtest::makeComplete(stato);
+
+    // Readings typed in the window: in a recovery file.
+    stato.setLetture(loadtest::workedExample());
+    ReadingsRecovery &recovery = main.recovery();
+    recovery.rowChanged(1, changed(stato.letture()));
+    stato.setLetture(changed(stato.letture()));
+    const QString path = recovery.filePath();
+    QVERIFY(QFile::exists(path));
+
+    // SALVA; the record reaches the file with "&Aggiorna".
+    QVERIFY(archivetest::pressWithArchive(main, "CmdSalva", [&](ArchiveWindow &w) {
+        if (typedAfterSalva) {
+            LoadTest later = stato.letture();
+            later.setReading(2, 0, 2.13);
+            recovery.rowChanged(2, later);
+            stato.setLetture(later);
+        }
+        archivetest::click(w, "cmdUpdate");
+    }));
+    QCOMPARE(dialogs.messages, QStringList());
+    QCOMPARE(QFile::exists(path), typedAfterSalva);
+    QCOMPARE(recovery.filePath().isEmpty(), !typedAfterSalva);
+    QCOMPARE(LoadTestJournal::leftovers(folder.path()).size(), 0);
 }
 
 QTEST_MAIN(TestRecovery)
