@@ -98,6 +98,7 @@ void ReadingsRecovery::onReadingsReplaced()
     // The window's own changes reach the journal before the job; anything else that replaces
     // the readings (Leggi, AZZERA) leaves the file for the next start.
     if (m_journal.isOpen() && m_stato.letture() != m_journal.test()) {
+        m_left.append({m_journal.filePath(), m_journal.test()});
         m_journal.close();
         m_problem.clear();
     }
@@ -105,16 +106,24 @@ void ReadingsRecovery::onReadingsReplaced()
 
 bool ReadingsRecovery::readingsStored(const LoadTest &stored)
 {
+    // A file left by AZZERA or CHIUDI goes too when these are its readings: SALVA before
+    // CHIUDI writes the pending record only as the program ends.
+    bool removed = true;
+    for (qsizetype i = m_left.size() - 1; i >= 0; --i) {
+        if (m_left[i].test != stored)
+            continue;
+        removed = LoadTestJournal::discard(m_left[i].path).ok() && removed;
+        m_left.removeAt(i);
+    }
     if (!m_journal.isOpen() || m_journal.test() != stored)
-        return true;
-    const Esito removed = m_journal.remove();
-    if (!removed.ok()) {
+        return removed;
+    if (!m_journal.remove().ok()) {
         // The readings are safe in the archive: a file left behind is only offered once more.
         m_journal.close();
         return false;
     }
     m_problem.clear();
-    return true;
+    return removed;
 }
 
 QString ReadingsRecovery::restoreChoice()

@@ -57,8 +57,9 @@ public:
 
 public slots:
     // The archive side calls this once the record holding `stored` is written to the archive
-    // file (committed). The file goes when it holds exactly these readings; when the user has
-    // changed them since, it stays. Returns false when the file could not be deleted.
+    // file (committed). The file goes when it holds exactly these readings (also one closed
+    // since by AZZERA or CHIUDI); when the user has changed them since, it stays. Returns false
+    // when a file could not be deleted.
     bool readingsStored(const LoadTest &stored);
 
 private:
@@ -70,8 +71,16 @@ private:
     Esito remember(const Esito &esito);
     QString description() const;
 
+    // A file closed when the readings were replaced, with what it holds.
+    struct LeftFile
+    {
+        QString path;
+        LoadTest test;
+    };
+
     StatoLavoro &m_stato;
     QString m_folder;
     LoadTestJournal m_journal;
+    QList<LeftFile> m_left;
     QString m_problem;
 };

@@ -263,13 +263,16 @@ void TestRecovery::mainWindowOffersAtStart()
 void TestRecovery::readingsSavedInAnArchiveTakeTheFileAway_data()
 {
     QTest::addColumn<bool>("typedAfterSalva");
-    QTest::newRow("stored as typed") << false;
-    QTest::newRow("a reading typed after SALVA") << true;
+    QTest::addColumn<bool>("closedBeforeAggiorna"); // CHIUDI writes the pending record
+    QTest::newRow("stored as typed") << false << false;
+    QTest::newRow("a reading typed after SALVA") << true << false;
+    QTest::newRow("SALVA, then CHIUDI") << false << true;
 }
 
 void TestRecovery::readingsSavedInAnArchiveTakeTheFileAway()
 {
     QFETCH(bool, typedAfterSalva);
+    QFETCH(bool, closedBeforeAggiorna);
     QTemporaryDir folder;
     StatoLavoro stato;
     ScriptedDialogs dialogs;
@@ -295,8 +298,14 @@ void TestRecovery::readingsSavedInAnArchiveTakeTheFileAway()
             recovery.rowChanged(2, later);
             stato.setLetture(later);
         }
-        archivetest::click(w, "cmdUpdate");
+        if (!closedBeforeAggiorna)
+            archivetest::click(w, "cmdUpdate");
     }));
+    if (closedBeforeAggiorna) {
+        QVERIFY(QFile::exists(path));
+        archivetest::click(main, "cmdchiudi"); // AZZERA, then the record reaches the file
+        QVERIFY(stato.letture().isEmpty());
+    }
     QCOMPARE(dialogs.messages, QStringList());
     QCOMPARE(QFile::exists(path), typedAfterSalva);
     QCOMPARE(recovery.filePath().isEmpty(), !typedAfterSalva);
