@@ -1,5 +1,6 @@
 #include "DiagramObject.h"
 
+#include "chart/AnalysisDiagram.h"
 #include "chart/LoadDeflectionChart.h"
 #include "core/LoadTestAnalysis.h"
 
@@ -16,15 +17,6 @@ const QString kPlaceholderName = QStringLiteral("provasta:diagramma-carico-frecc
 constexpr double kMillimetresPerInch = 25.4;
 // A layout without a device of its own measures as the screen does offscreen.
 constexpr double kDefaultDpi = 96;
-
-QList<LoadDeflectionPoint> pointsOf(const QList<QPointF> &series)
-{
-    QList<LoadDeflectionPoint> points;
-    points.reserve(series.size());
-    for (const QPointF &point : series)
-        points << LoadDeflectionPoint{point.x(), point.y()};
-    return points;
-}
 
 } // namespace
 
@@ -67,16 +59,8 @@ int DiagramObject::embed(QTextDocument &text)
 
 LoadDeflectionData DiagramObject::dataOf(const LoadTestAnalysis &analysis)
 {
-    LoadDeflectionData data;
-    data.loading = pointsOf(analysis.loadingSeries());
-    data.unloading = pointsOf(analysis.unloadingSeries());
-    for (const QList<QPointF> &cycle : analysis.laterCycles())
-        data.laterCycles << pointsOf(cycle);
-    if (const std::optional<QLineF> line = analysis.calculatedLine()) {
-        data.calculatedDeflection = line->x2();
-        data.maximumLoad = line->y2();
-    }
-    return data;
+    // The same diagram as the readings window shows.
+    return diagramData(analysis);
 }
 
 QSizeF DiagramObject::intrinsicSize(QTextDocument *document, int, const QTextFormat &)
