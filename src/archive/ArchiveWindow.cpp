@@ -220,6 +220,8 @@ void ArchiveWindow::connectBinding()
             [this](int, const QString &text, bool *handled) { onError(text, handled); });
     connect(m_binding, &RecordBinding::repositioned, this, &ArchiveWindow::onReposition);
     connect(m_binding, &RecordBinding::changedElsewhere, this, &ArchiveWindow::onChangedElsewhere);
+    connect(m_binding, &RecordBinding::changedBeforeRemoval, this,
+            &ArchiveWindow::onChangedBeforeRemoval);
     connect(m_binding, &RecordBinding::validating, this, [this](RecordBinding::Action, bool *) {
         // The edits are saved as the binding does by itself.
         m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
@@ -398,6 +400,19 @@ void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution
                                      QStringLiteral("Ricarica"), QStringLiteral("Sovrascrivi"))
                       ? RecordBinding::Resolution::Reload
                       : RecordBinding::Resolution::Overwrite;
+}
+
+void ArchiveWindow::onChangedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution)
+{
+    const QString text =
+        QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
+                       "stato visualizzato.\n\n\"Ricarica\" lo mostra come è ora nel file, senza "
+                       "eliminarlo; \"Elimina\" lo elimina così come è ora.")
+            .arg(counter);
+    *resolution =
+        m_dialogs.question(this, text, QStringLiteral("Ricarica"), QStringLiteral("Elimina"))
+            ? RecordBinding::Resolution::Reload
+            : RecordBinding::Resolution::Overwrite;
 }
 
 void ArchiveWindow::onReposition()

@@ -82,6 +82,7 @@ private:
 
     void onError(const QString &text, bool *handled);
     void onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
+    void onChangedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution);
     void finishUnload();
     void onReposition();
     void onDelete();

@@ -378,6 +378,39 @@ bool RecordBinding::updateExisting(bool moving)
     return true;
 }
 
+bool RecordBinding::removeExisting()
+{
+    const qint64 counter = m_current->counter.toLongLong();
+    RecordTable::Written written = RecordTable::Written::Yes;
+    QList<QString> now;
+    ArchiveProblem problem =
+        table().remove(m_current->counter, m_boxes.loaded(), false, written, now);
+    if (written == RecordTable::Written::Changed) {
+        // Another program wrote the record after it was shown: what it wrote is not thrown
+        // away unseen.
+        Resolution resolution = Resolution::Undecided;
+        emit changedBeforeRemoval(counter, &resolution);
+        if (resolution == Resolution::Reload) {
+            m_boxes.show(now);
+            emit repositioned();
+            return false;
+        }
+        if (resolution == Resolution::Undecided) {
+            raiseError(m_file->problem(ArchiveProblem::Changed, QString::number(counter)));
+            return false;
+        }
+        const QList<QString> seen = now;
+        problem = table().remove(m_current->counter, seen, true, written, now);
+    }
+    if (failed(problem))
+        return false;
+    if (written == RecordTable::Written::Gone)
+        m_count.reset(); // another program removed it already, and maybe others
+    else if (m_count)
+        --*m_count;
+    return true;
+}
+
 void RecordBinding::dropPending()
 {
     const Pending pending = *m_pending;
@@ -558,10 +591,8 @@ bool RecordBinding::remove()
         dropPending();
         return true;
     }
-    if (failed(table().remove(m_current->counter)))
+    if (!removeExisting())
         return false;
-    if (m_count)
-        --*m_count;
     m_gap = m_current;
     m_gapPosition = m_position;
     m_current.reset();

@@ -109,6 +109,8 @@ public:
     // validate event.
     bool update();
     // Removes the current record at once; there is no current record until the next move.
+    // A record another program changed after it was shown is removed only when the handler of
+    // changedBeforeRemoval says so; reloaded, it stays on show and remove gives false.
     bool remove();
     // Reads the table again and shows its first record; opens the file when it is not open.
     bool refresh();
@@ -123,6 +125,8 @@ signals:
     // The record with that counter changed in the file after it was shown: a handler says
     // what becomes of the edits.
     void changedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
+    // The same, when the record is about to be removed: Overwrite removes it all the same.
+    void changedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution);
     // A new record has reached the file together with the readings of its load test.
     void readingsStored(qint64 counter);
 
@@ -151,6 +155,7 @@ private:
     bool writeCurrent(bool moving);
     bool insertNew();
     bool updateExisting(bool moving);
+    bool removeExisting();
     void dropPending();
     RecordTable &table();
     ArchiveSession *session();

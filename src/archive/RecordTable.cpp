@@ -279,12 +279,41 @@ ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint
     return written;
 }
 
+QSqlError RecordTable::readBeforeWriting(QSqlDatabase &db, const QVariant &value,
+                                         const QList<QString> &shown, bool overwrite,
+                                         Written &written, QList<QString> &now,
+                                         ArchiveProblem &refused) const
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 2%4")
+                           .arg(columnList(), table(), counter(), m_dialect.lockRead())))
+        return query.lastError();
+    query.addBindValue(value);
+    if (!query.exec())
+        return query.lastError();
+    if (!query.next()) {
+        written = Written::Gone;
+        return refusal();
+    }
+    now.clear();
+    for (int i = 0; i < m_columns.size(); ++i)
+        now << textOf(query.value(i));
+    if (query.next()) {
+        refused = m_file.problem(ArchiveProblem::CounterNotUnique, textOf(value));
+        return refusal();
+    }
+    if (!overwrite && now != shown) {
+        written = Written::Changed;
+        return refusal();
+    }
+    return QSqlError();
+}
+
 ArchiveProblem RecordTable::update(const QVariant &value, const QList<QString> &shown,
                                    const Values &changes, bool overwrite, Written &written,
                                    QList<QString> &now)
 {
-    const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 2%4")
-                              .arg(columnList(), table(), counter(), m_dialect.lockRead());
     QStringList assignments;
     for (const auto &[column, text] : changes)
         assignments << m_dialect.name(column) + QStringLiteral(" = ?");
@@ -295,31 +324,11 @@ ArchiveProblem RecordTable::update(const QVariant &value, const QList<QString> &
     ArchiveProblem refused;
     const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
         // Read and written in the same transaction: nobody changes the row in between.
+        const QSqlError error =
+            readBeforeWriting(db, value, shown, overwrite, written, now, refused);
+        if (error.type() != QSqlError::NoError || changes.isEmpty())
+            return error;
         QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(check))
-            return query.lastError();
-        query.addBindValue(value);
-        if (!query.exec())
-            return query.lastError();
-        if (!query.next()) {
-            written = Written::Gone;
-            return refusal();
-        }
-        now.clear();
-        for (int i = 0; i < m_columns.size(); ++i)
-            now << textOf(query.value(i));
-        if (query.next()) {
-            refused = m_file.problem(ArchiveProblem::CounterNotUnique, textOf(value));
-            return refusal();
-        }
-        query.finish();
-        if (!overwrite && now != shown) {
-            written = Written::Changed;
-            return refusal();
-        }
-        if (changes.isEmpty())
-            return QSqlError();
         if (!query.prepare(statement))
             return query.lastError();
         for (const auto &[column, text] : changes)
@@ -332,22 +341,18 @@ ArchiveProblem RecordTable::update(const QVariant &value, const QList<QString> &
     return outcome(result, refused);
 }
 
-ArchiveProblem RecordTable::remove(const QVariant &value)
+ArchiveProblem RecordTable::remove(const QVariant &value, const QList<QString> &shown,
+                                   bool overwrite, Written &written, QList<QString> &now)
 {
+    written = Written::Yes;
     ArchiveProblem refused;
     const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
+        // Read and removed in the same transaction: nobody changes the row in between.
+        const QSqlError error =
+            readBeforeWriting(db, value, shown, overwrite, written, now, refused);
+        if (error.type() != QSqlError::NoError)
+            return error;
         QSqlQuery query(db);
-        if (!query.prepare(
-                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? LIMIT 2)%3")
-                    .arg(table(), counter(), m_dialect.subqueryName())))
-            return query.lastError();
-        query.addBindValue(value);
-        if (!query.exec() || !query.next())
-            return query.lastError();
-        if (query.value(0).toInt() > 1) {
-            refused = m_file.problem(ArchiveProblem::CounterNotUnique, textOf(value));
-            return refusal();
-        }
         if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), counter())))
             return query.lastError();
         query.addBindValue(value);
@@ -357,6 +362,8 @@ ArchiveProblem RecordTable::remove(const QVariant &value)
         const qint64 number = value.toLongLong(&whole);
         return whole ? ReadingsTables(db, m_file.path()).remove(number) : QSqlError();
     });
+    if (written != Written::Yes)
+        return ArchiveProblem();
     return outcome(result, refused);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+class QSqlError;
 class QSqlQuery;
 
 // The statements the record binding runs on the table Provasta of an open archive file: one
@@ -84,8 +85,10 @@ public:
                           const Values &changes, bool overwrite, Written &written,
                           QList<QString> &now);
     // Refused when more rows share the counter. The record's readings go with it, in the same
-    // transaction.
-    ArchiveProblem remove(const QVariant &counter);
+    // transaction. Unless overwrite, not removed (Changed) when the row no longer holds shown;
+    // now receives the texts the file held. Gone when no row has the counter.
+    ArchiveProblem remove(const QVariant &counter, const QList<QString> &shown, bool overwrite,
+                          Written &written, QList<QString> &now);
     // The next counter, above every one used, reserved at once: a counter once given is never
     // given again, as an AutoNumber is consumed when a record is added. A table whose counters
     // come from the engine's sequence reserves it there; any other table gets an empty row with
@@ -114,6 +117,12 @@ private:
     ArchiveProblem countWhere(const QString &condition, const QVariantList &values,
                               qint64 &records);
     ArchiveProblem outcome(const ArchiveProblem &written, const ArchiveProblem &refused) const;
+    // Inside a write's transaction: reads the row with that counter into now, and refuses the
+    // write when no row has it (Gone), more rows share it (refused) or, unless overwrite, it no
+    // longer holds shown (Changed).
+    QSqlError readBeforeWriting(QSqlDatabase &db, const QVariant &counter,
+                                const QList<QString> &shown, bool overwrite, Written &written,
+                                QList<QString> &now, ArchiveProblem &refused) const;
     ArchiveProblem connected();
     QString table() const;
     QString counter() const;

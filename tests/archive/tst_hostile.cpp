@@ -79,6 +79,8 @@ private slots:
     void twoEngineersOnOneRecord_data();
     void twoEngineersOnOneRecord();
     void changedRecordNeverOverwrittenUnasked();
+    void removingARecordChangedElsewhere_data();
+    void removingARecordChangedElsewhere();
     void walArchive_data();
     void walArchive();
     void utf16Archive();
@@ -463,7 +465,65 @@ void TestHostileArchives::changedRecordNeverOverwrittenUnasked()
              qPrintable(errors[0]));
     QCOMPARE(owner->text(), QStringLiteral("Verdi")); // the edit is kept, not written
     QCOMPARE(archivetest::bytes(file), before);
+    QVERIFY(!binding.remove());
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors[1].contains(QStringLiteral("modificato da un altro programma")),
+             qPrintable(errors[1]));
+    QCOMPARE(archivetest::bytes(file), before);
     binding.discard();
+}
+
+// "&Elimina" on a record another engineer changed after it was shown here: the change is not
+// thrown away unseen. Without anyone to ask nothing is removed.
+void TestHostileArchives::removingARecordChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<int>("answer"); // 1 Ricarica, 0 Elimina, -1 not asked
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("changed, Ricarica") << "change" << 1 << false;
+    QTest::newRow("changed, Elimina") << "change" << 0 << true;
+    QTest::newRow("removed already: not asked") << "remove" << -1 << true;
+    QTest::newRow("unchanged: not asked") << "" << -1 << true;
+}
+
+void TestHostileArchives::removingARecordChangedElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
+    m_stato->setArchivioScelto(file);
+    ArchiveWindow mine(*m_stato, *m_dialogs, {});
+    Peek peek(file);
+    if (elsewhere == QLatin1String("change"))
+        QVERIFY(peek.exec(QStringLiteral("UPDATE Provasta SET Proprietario = 'Bianchi' WHERE "
+                                         "contatore = 1")));
+    else if (elsewhere == QLatin1String("remove"))
+        QVERIFY(peek.exec(QStringLiteral("DELETE FROM Provasta WHERE contatore = 1")));
+    if (answer >= 0)
+        m_dialogs->questionAnswers.enqueue(answer == 1);
+    click(mine, "cmdDelete");
+
+    QCOMPARE(m_dialogs->questions.size(), answer >= 0 ? 1 : 0);
+    if (answer >= 0) {
+        QVERIFY2(m_dialogs->questions[0].text.startsWith(
+                     QStringLiteral("Il record numero 1 è stato modificato da un altro programma")),
+                 qPrintable(m_dialogs->questions[0].text));
+        QCOMPARE(m_dialogs->questions[0].first, QStringLiteral("Ricarica"));
+        QCOMPARE(m_dialogs->questions[0].second, QStringLiteral("Elimina"));
+    }
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(messages()));
+    QCOMPARE(peek.counters(), removed ? (QList<qint64>{2, 3}) : (QList<qint64>{1, 2, 3}));
+    if (removed) {
+        QCOMPARE(mine.fieldText(53), QStringLiteral("2"));
+    } else {
+        QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
+                 QStringLiteral("Bianchi"));
+        QCOMPARE(mine.fieldText(0), QStringLiteral("Bianchi"));
+        QCOMPARE(mine.recordCaption(), QStringLiteral("Record: 1"));
+    }
+    QVERIFY(mine.unload().ok());
+    QCOMPARE(peek.counters(), removed ? (QList<qint64>{2, 3}) : (QList<qint64>{1, 2, 3}));
 }
 
 void TestHostileArchives::walArchive_data()

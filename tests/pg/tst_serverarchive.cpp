@@ -511,6 +511,8 @@ void TestServerArchive::twoEngineersOnOneRecord_data()
     QTest::newRow("&Aggiorna, Sovrascrivi") << "update" << false;
     QTest::newRow("leaving the record, Ricarica") << "move" << true;
     QTest::newRow("leaving the record, Sovrascrivi") << "move" << false;
+    QTest::newRow("&Elimina, Ricarica") << "delete" << true;
+    QTest::newRow("&Elimina, Elimina") << "delete" << false;
 }
 
 void TestServerArchive::twoEngineersOnOneRecord()
@@ -535,6 +537,8 @@ void TestServerArchive::twoEngineersOnOneRecord()
     mineDialogs.questionAnswers.enqueue(reload);
     if (how == QLatin1String("update"))
         mine.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+    else if (how == QLatin1String("delete"))
+        mine.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
     else
         mine.binding()->findChild<QToolButton *>(QStringLiteral("next"))->click();
     QCOMPARE(mineDialogs.questions.size(), 1);
@@ -543,6 +547,11 @@ void TestServerArchive::twoEngineersOnOneRecord()
              qPrintable(mineDialogs.questions[0].text));
     QVERIFY2(mineDialogs.messages.isEmpty(), qPrintable(mineDialogs.messages.join('\n')));
     Peek peek(file);
+    if (how == QLatin1String("delete")) {
+        QCOMPARE(peek.counters(), reload ? (QList<qint64>{1, 2}) : QList<qint64>{2});
+        QCOMPARE(mine.fieldText(0), reload ? QStringLiteral("Bianchi") : QStringLiteral("Secondo"));
+        return;
+    }
     QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
              reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
     QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
