@@ -91,6 +91,11 @@ ArchiveProblem SqliteArchive::problemFrom(const QString &path, const QSqlError &
     case SQLITE_IOERR:
         return told(ArchiveProblem::Other,
                     QStringLiteral("errore di lettura o di scrittura sul disco"));
+    case SQLITE_CONSTRAINT:
+        // A rule of a table made by another tool: a required column, a unique value, a check.
+        return told(ArchiveProblem::Other,
+                    QStringLiteral("una regola della tabella, posta dal programma che l'ha "
+                                   "creata, non accetta questi dati"));
     case SQLITE_CANTOPEN:
         if (!QFileInfo::exists(path))
             return told(ArchiveProblem::Missing);

@@ -362,6 +362,9 @@ void TestArchiveFile::engineErrorsAreToldInItalian_data()
     QTest::newRow("disk error") << "522"
                                 << "disk I/O error"
                                 << "errore di lettura o di scrittura sul disco";
+    QTest::newRow("a rule of the table") << "1299"
+                                         << "NOT NULL constraint failed: Provasta.Comune"
+                                         << "una regola della tabella";
     QTest::newRow("anything else") << "1"
                                    << "no such column: x"
                                    << "l'operazione sull'archivio non è riuscita";

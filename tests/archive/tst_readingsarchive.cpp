@@ -345,7 +345,8 @@ void TestReadingsArchive::readingsPartFailingKeepsTheRecordOut_data()
     QTest::newRow("a reading the table refuses")
         << "CREATE TABLE ProvastaLetture (contatore INTEGER NOT NULL, riga INTEGER NOT NULL, "
            "ordine INTEGER NOT NULL, lettura TEXT NOT NULL CHECK (lettura <> '2.43'))"
-        << "CHECK constraint failed";
+        << "una regola della tabella, posta dal programma che l'ha creata, non accetta questi "
+           "dati. (CHECK constraint failed";
     QTest::newRow("a table without a column")
         << "CREATE TABLE ProvastaLetture (contatore INTEGER, riga INTEGER, ordine INTEGER)"
         << "le tabelle delle letture non sono quelle di Provasta: nella tabella ProvastaLetture "
