@@ -212,8 +212,10 @@ void LoadTestAnalysis::computeFigures()
         if (!firstSlope) {
             firstSlope = slope;
             m_linearity = 0.0;
-        } else {
-            m_linearity = std::max(*m_linearity, 1 - slope / *firstSlope);
+            m_linearityReference = k;
+        } else if (const double index = 1 - slope / *firstSlope; index > *m_linearity) {
+            m_linearity = index;
+            m_linearityGoverning = k;
         }
     }
 
@@ -232,8 +234,11 @@ void LoadTestAnalysis::computeFigures()
     for (qsizetype k = m + 1; k <= e; ++k)
         polygon << pointOf(m_steps[k]);
     const double under = trapezoid(loading);
-    if (under > 0)
-        m_hysteresis = std::abs(shoelace(polygon)) / 2 / under;
+    if (under > 0) {
+        m_cycleArea = std::abs(shoelace(polygon)) / 2;
+        m_areaUnderLoading = under;
+        m_hysteresis = *m_cycleArea / under;
+    }
 }
 
 void LoadTestAnalysis::computeChecks()

@@ -97,6 +97,15 @@ public:
     std::optional<double> residualRatio() const { return m_ratio; }     // f_res / f_max
     std::optional<double> linearityIndex() const { return m_linearity; }
     std::optional<double> hysteresisRatio() const { return m_hysteresis; }
+    // What the index and the ratio are made of, for a report that shows its working: the
+    // indexes into steps() of the reference step of the linearity index (the first loading step
+    // after step 0 with P > 0 and f > 0) and of the step that governs it (none while no step is
+    // less stiff than the reference); the area of the first cycle's closed polygon and the area
+    // under its loading branch (mm · kg/m²).
+    std::optional<qsizetype> linearityReferenceStep() const { return m_linearityReference; }
+    std::optional<qsizetype> linearityGoverningStep() const { return m_linearityGoverning; }
+    std::optional<double> cycleArea() const { return m_cycleArea; }
+    std::optional<double> areaUnderLoading() const { return m_areaUnderLoading; }
     double calculatedDeflection() const { return m_calculated; }
     double settlingTolerance() const { return m_tolerance; }
     double residualLimit() const { return m_residualLimit; }
@@ -163,6 +172,8 @@ private:
     bool m_unloadingBegun = false;
 
     std::optional<double> m_fMax, m_fRes, m_fEl, m_ratio, m_linearity, m_hysteresis;
+    std::optional<qsizetype> m_linearityReference, m_linearityGoverning;
+    std::optional<double> m_cycleArea, m_areaUnderLoading;
     std::optional<bool> m_residualCheck, m_elasticCheck, m_linearityCheck;
     QStringList m_failed;
     QStringList m_causes;

@@ -240,31 +240,11 @@ void addElasticCheck(TemplateData &data, const Analysis &a)
     data.texts.insert(QStringLiteral("elastica_esito"), resultText(a.elasticCheck()));
 }
 
-// The loading steps the index compares, as the analysis takes them: after the first step, with
-// P > 0 and f > 0; the first of them is the reference, the governing one has the largest index.
+// The step that governs the index against the reference step, as the analysis found them.
 void addLinearityCheck(TemplateData &data, const Analysis &a)
 {
-    std::optional<qsizetype> first;
-    std::optional<qsizetype> governing;
-    double largest = 0;
-    if (const std::optional<qsizetype> m = a.peakStep()) {
-        for (qsizetype k = 1; k <= *m; ++k) {
-            const Analysis::Step &step = a.steps()[k];
-            if (!(step.load > 0 && step.deflection > 0))
-                continue;
-            const double slope = step.load / step.deflection;
-            if (!first) {
-                first = k;
-                continue;
-            }
-            const Analysis::Step &reference = a.steps()[*first];
-            const double index = 1 - slope / (reference.load / reference.deflection);
-            if (index > largest) {
-                largest = index;
-                governing = k;
-            }
-        }
-    }
+    const std::optional<qsizetype> first = a.linearityReferenceStep();
+    const std::optional<qsizetype> governing = a.linearityGoverningStep();
     QString figures = VerbaleValues::notComputed();
     QString steps;
     if (first && governing && a.linearityIndex()) {
@@ -289,41 +269,15 @@ void addLinearityCheck(TemplateData &data, const Analysis &a)
     data.texts.insert(QStringLiteral("linearita_esito"), resultText(a.linearityCheck()));
 }
 
-double shoelace(const QList<QPointF> &points)
-{
-    double sum = 0;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const QPointF &p = points[i];
-        const QPointF &q = points[(i + 1) % points.size()];
-        sum += p.x() * q.y() - q.x() * p.y();
-    }
-    return std::abs(sum) / 2;
-}
-
-double trapezoid(const QList<QPointF> &points)
-{
-    double area = 0;
-    for (qsizetype i = 1; i < points.size(); ++i)
-        area += (points[i].x() - points[i - 1].x()) * (points[i].y() + points[i - 1].y()) / 2;
-    return area;
-}
-
-// The two areas of the hysteresis ratio, taken as the analysis takes them: the closed polygon
-// of the first cycle, and the area under its loading branch.
+// The two areas of the hysteresis ratio: the closed polygon of the first cycle, and the area
+// under its loading branch.
 void addHysteresis(TemplateData &data, const Analysis &a)
 {
     QString figures = VerbaleValues::notComputed();
-    if (a.hysteresisRatio() && a.peakStep() && a.endStep()) {
-        QList<QPointF> loading{QPointF(0, 0)};
-        for (qsizetype k = 0; k <= *a.peakStep(); ++k)
-            loading << QPointF(a.steps()[k].deflection, a.steps()[k].load);
-        QList<QPointF> polygon = loading;
-        for (qsizetype k = *a.peakStep() + 1; k <= *a.endStep(); ++k)
-            polygon << QPointF(a.steps()[k].deflection, a.steps()[k].load);
-        figures = fixedDecimalComma(shoelace(polygon), 1) + QStringLiteral(" / ") +
-                  fixedDecimalComma(trapezoid(loading), 1) + QStringLiteral(" = ") +
+    if (a.hysteresisRatio() && a.cycleArea() && a.areaUnderLoading())
+        figures = fixedDecimalComma(*a.cycleArea(), 1) + QStringLiteral(" / ") +
+                  fixedDecimalComma(*a.areaUnderLoading(), 1) + QStringLiteral(" = ") +
                   percentWithUnit(a.hysteresisRatio());
-    }
     data.texts.insert(QStringLiteral("isteresi_calcolo"), figures);
 }
 
