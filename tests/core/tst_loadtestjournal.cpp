@@ -296,7 +296,7 @@ void TestLoadTestJournal::notAJournal()
 
 // A whole test whose counts of gauges or rows are more than its line holds, as a file made or
 // damaged elsewhere may give them, with checksums that hold: the line is damaged, and no count
-// sizes anything (a billion gauges asked for 40 GB, and the program ended).
+// sizes anything (a billion gauges asked for 40 GB, and the program crashed).
 void TestLoadTestJournal::countsBeyondTheLine_data()
 {
     QTest::addColumn<QByteArray>("record");
