@@ -1,34 +1,61 @@
-// The archive window on an archive of many records (100,000 unless told): open and show the
-// first, go to the last, 1,000 moves to the next, the peak memory growth, and one "&Aggiorna".
-// Each figure is measured next to its floor, bare SQLite through its C interface doing the
-// least the same step needs, in the same round; medians over the rounds.
-//   bench_archive [RECORDS [FILE [ROUNDS]]]   FILE: an archive to reuse (made when missing)
+// The archive window on archives of 1, 1,000, 10,000, 100,000 and 1,000,000 records, each
+// figure taken in fresh processes, as a user meets it:
+//   - window opened: from the click on "APRI ARCHIVIO" (its file dialog answers at once) to the
+//     archive window painted; the floor is one first-row read through bare SQLite;
+//   - data part: the record binding opening the file and showing its first record;
+//   - go to the last: the navigation bar's last-record move with its "Record: n" caption;
+//   - 1,000 x next;
+//   - memory growth: the peak resident memory while the window opens, over the memory before;
+//   - the same for an archive without the counter index, as older archives are;
+//   - saving: "SALVA" on the main window and "&Aggiorna" in the archive window together, against
+//     one durable insert through bare SQLite;
+//   - the first saving on an older archive, each round on a fresh copy of it;
+//   - the same figures, but for the index, on an archive of 100,000 records on a PostgreSQL
+//     server of the bench's own (a Unix socket, durable commits), reached through a connection
+//     file as a user reaches it; the floors are one first-row read, and one durable insert,
+//     through bare libpq.
+// Each process is this executable started again with "--figli"; medians over the rounds.
+//   bench_archive [--cartella DIR] [--giri N] [--dimensioni 1,1000,...] [--server N|0]
+//     DIR keeps the archives between runs (made when missing); --server 0 leaves the server
+//     out.
 // Prints rows "figure<TAB>median<TAB>floor<TAB>unit".
 
+#include "PostgresServer.h"
+#include "app/MainWindow.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ConnectionFile.h"
+#include "archive/ReadingsArchive.h"
+#include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
 
-class SilentDialogs : public Dialogs
+// The file dialog answers with the archive at once; the rest is never asked in these rounds.
+class BenchDialogs : public Dialogs
 {
 public:
     void message(QWidget *, const QString &text) override { messages << text; }
@@ -36,8 +63,9 @@ public:
     {
         return d;
     }
-    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
+    std::optional<QString> openFile(QWidget *, const QString &, int) override { return file; }
     void setPointer(Pointer) override {}
+    QString file;
     QStringList messages;
 };
 
@@ -67,7 +95,6 @@ public:
     explicit Bare(const QString &file)
     {
         sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        exec("PRAGMA journal_mode = DELETE");
         exec("PRAGMA synchronous = FULL");
     }
     ~Bare() { sqlite3_close(m_db); }
@@ -86,9 +113,78 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+// A bare libpq connection to the database of a connection file, with the durability the
+// program asks for.
+class BareServer
+{
+public:
+    explicit BareServer(const QString &file)
+    {
+        ServerAddress a;
+        ConnectionFile::read(file, a);
+        const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port),
+                         db = a.database.toUtf8(), user = a.user.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(),
+                                user.constData(), nullptr};
+        m_db = PQconnectdbParams(keys, values, 0);
+        exec("SET synchronous_commit = on");
+    }
+    ~BareServer() { PQfinish(m_db); }
+    BareServer(const BareServer &) = delete;
+    BareServer &operator=(const BareServer &) = delete;
+
+    bool exec(const QString &sql)
+    {
+        PGresult *r = PQexec(m_db, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            std::fprintf(stderr, "%s\n", PQerrorMessage(m_db));
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+    PGconn *handle() { return m_db; }
+
+private:
+    PGconn *m_db = nullptr;
+};
+
+// The columns a record is written with on the server, the counter left out.
+QStringList serverColumns()
+{
+    QStringList names;
+    for (const ArchiveColumn &c : ArchiveColumns::all())
+        if (c.form != ArchiveColumn::Form::Counter)
+            names << ArchiveDialect::server().name(c.name);
+    return names;
+}
+
+// The same on the server: one record through the program, the others copied by the server, then
+// what its autovacuum would do on an office server.
+bool fillServer(const QString &file, int records)
+{
+    if (!ReadingsArchive::create(file).ok())
+        return false;
+    {
+        ArchiveFile archive(file);
+        if (!archive.open().ok() || !archive.appendRecords({testiArchivio(sampleJob(1))}).ok())
+            return false;
+    }
+    QStringList select = serverColumns();
+    select.replaceInStrings(QStringLiteral("\"proprietario\""),
+                            QStringLiteral("'Proprietario ' || g"));
+    BareServer bare(file);
+    return bare.exec(QStringLiteral("INSERT INTO provasta (%1) SELECT %2 FROM provasta, "
+                                    "generate_series(2, %3) AS g WHERE contatore = 1")
+                         .arg(serverColumns().join(QStringLiteral(", ")),
+                              select.join(QStringLiteral(", ")))
+                         .arg(records)) &&
+           bare.exec(QStringLiteral("VACUUM ANALYZE"));
+}
+
 // One record written through the program, then multiplied inside SQLite, each copy with its
-// own owner: filling 100,000 records takes a second, not minutes.
-bool fill(const QString &file, int records)
+// own owner: filling 1,000,000 records takes seconds, not hours.
+bool fill(const QString &file, int records, bool withIndex)
 {
     if (!ArchiveFile::create(file).ok())
         return false;
@@ -107,7 +203,9 @@ bool fill(const QString &file, int records)
             .arg(records)
             .arg(dataColumns().join(QStringLiteral(", ")), select.join(QStringLiteral(", ")));
     Bare bare(file);
-    return records < 2 || bare.exec(sql.toUtf8().constData());
+    if (records >= 2 && !bare.exec(sql.toUtf8().constData()))
+        return false;
+    return withIndex || bare.exec("DROP INDEX \"ProvastaContatore\"");
 }
 
 long statusKb(const char *key)
@@ -144,36 +242,400 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-struct Figure
+QString rowSql(const char *order)
 {
-    QString name;
-    QString unit;
-    std::vector<double> ours, floor;
-};
-
-// What the window does to show a record: the row by its counter, every column as text.
-void readRow(sqlite3_stmt *row, qint64 counter)
-{
-    sqlite3_bind_int64(row, 1, counter);
-    if (sqlite3_step(row) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(row); ++c)
-            sqlite3_column_text(row, c);
-    sqlite3_reset(row);
+    QStringList all = dataColumns();
+    all.prepend(QStringLiteral("contatore"));
+    return QStringLiteral("SELECT %1 FROM Provasta ORDER BY %2 LIMIT 1")
+        .arg(all.join(QStringLiteral(", ")), QString::fromLatin1(order));
 }
 
-// The floor of opening: a connection, the ordered counters in memory, the first row shown.
-void bareOpen(const QString &file, const QString &rowSql)
+// The floor: one row, every column as text, on a connection of its own.
+double bareRowRead(const QString &file, const char *order)
 {
+    return milliseconds([&] {
+        Bare bare(file);
+        sqlite3_stmt *row = bare.prepare(rowSql(order));
+        if (sqlite3_step(row) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(row); ++c)
+                sqlite3_column_text(row, c);
+        sqlite3_finalize(row);
+    });
+}
+
+// The server's floor: a connection of its own and one row, every column as text.
+double bareServerRowRead(const QString &file, const char *order)
+{
+    QStringList all = serverColumns();
+    all.prepend(QStringLiteral("contatore"));
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM provasta ORDER BY %2 LIMIT 1")
+                               .arg(all.join(QStringLiteral(", ")), QString::fromLatin1(order))
+                               .toUtf8();
+    return milliseconds([&] {
+        BareServer bare(file);
+        PGresult *row = PQexec(bare.handle(), sql.constData());
+        for (int c = 0; c < PQnfields(row); ++c)
+            PQgetvalue(row, 0, c);
+        PQclear(row);
+    });
+}
+
+// The server's floor of saving: one record inserted in a transaction of its own, committed
+// durably.
+double bareServerInsert(const QString &file)
+{
+    const ArchiveFile::Record texts = testiArchivio(sampleJob(7));
+    QStringList marks;
+    QList<QByteArray> values;
+    for (const auto &pair : texts) {
+        if (marks.size() == serverColumns().size())
+            break;
+        marks << QStringLiteral("$%1").arg(marks.size() + 1);
+        values << pair.second.toUtf8();
+    }
+    BareServer bare(file);
+    const QByteArray sql = QStringLiteral("INSERT INTO provasta (%1) VALUES (%2)")
+                               .arg(serverColumns().mid(0, marks.size()).join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")))
+                               .toUtf8();
+    PQclear(PQprepare(bare.handle(), "salva", sql.constData(), int(marks.size()), nullptr));
+    std::vector<const char *> params;
+    for (const QByteArray &v : values)
+        params.push_back(v.constData());
+    return milliseconds([&] {
+        bare.exec(QStringLiteral("BEGIN"));
+        PQclear(PQexecPrepared(bare.handle(), "salva", int(params.size()), params.data(), nullptr,
+                               nullptr, 0));
+        bare.exec(QStringLiteral("COMMIT"));
+    });
+}
+
+// The floor of saving: one record inserted in a transaction of its own, synced.
+double bareInsert(const QString &file)
+{
+    QStringList marks;
+    for (int i = 0; i < dataColumns().size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql =
+        QStringLiteral("INSERT INTO Provasta (%1) VALUES (%2)")
+            .arg(dataColumns().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const ArchiveFile::Record texts = testiArchivio(sampleJob(7));
     Bare bare(file);
-    std::vector<qint64> counters;
-    sqlite3_stmt *all = bare.prepare(QStringLiteral("SELECT contatore FROM Provasta ORDER BY 1"));
-    while (sqlite3_step(all) == SQLITE_ROW)
-        counters.push_back(sqlite3_column_int64(all, 0));
-    sqlite3_finalize(all);
-    sqlite3_stmt *row = bare.prepare(rowSql);
-    if (!counters.empty())
-        readRow(row, counters.front());
-    sqlite3_finalize(row);
+    sqlite3_stmt *insert = bare.prepare(sql);
+    const double ms = milliseconds([&] {
+        bare.exec("BEGIN IMMEDIATE");
+        int i = 0;
+        for (const auto &pair : texts)
+            if (++i <= marks.size())
+                sqlite3_bind_text16(insert, i, pair.second.utf16(), int(pair.second.size() * 2),
+                                    SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        bare.exec("COMMIT");
+    });
+    sqlite3_finalize(insert);
+    return ms;
+}
+
+// Runs work once widget has been painted, from inside the event loop that paints it.
+class AfterPaint : public QObject
+{
+public:
+    AfterPaint(QWidget *widget, std::function<void()> work) : m_work(std::move(work))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(m_work));
+            m_work = nullptr;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+void showPainted(QWidget &window)
+{
+    bool painted = false;
+    AfterPaint after(&window, [&] { painted = true; });
+    window.show();
+    while (!painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void print(const char *key, double value)
+{
+    // QByteArray::number always writes the point, whatever the locale.
+    std::printf("%s=%s\n", key, QByteArray::number(value, 'f', 4).constData());
+}
+
+// A fresh process on an archive: opening, the data part, the last, 1,000 x next, memory.
+int childOpen(const QString &file, qint64 records)
+{
+    StatoLavoro stato;
+    BenchDialogs dialogs;
+    dialogs.file = file;
+    MainWindow main(stato, dialogs);
+    showPainted(main);
+
+    QElapsedTimer clock;
+    double opened = -1;
+    ArchiveWindow *window = nullptr;
+    QTimer watch; // finds the window as soon as it exists, to catch its first paint
+    watch.setInterval(0);
+    std::unique_ptr<AfterPaint> afterPaint;
+    const long beforeKb = statusKb("VmRSS:");
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        window = main.loadedArchiveWindow();
+        if (!window)
+            return;
+        watch.stop();
+        afterPaint = std::make_unique<AfterPaint>(window, [&] {
+            opened = clock.nsecsElapsed() / 1e6;
+            print("memory", (statusKb("VmHWM:") - beforeKb) / 1024.0);
+            // The binding again, from empty boxes: the file opened, the first record shown.
+            RecordBinding *binding = window->binding();
+            binding->discard();
+            print("data", milliseconds([&] { binding->open(); }));
+            print("last", milliseconds([&] { binding->moveLast(); }));
+            if (window->recordCaption() != QStringLiteral("Record: %1").arg(records))
+                std::fprintf(stderr, "caption at the last: %s\n",
+                             qPrintable(window->recordCaption()));
+            binding->moveFirst();
+            print("next", milliseconds([&] {
+                      for (int i = 0; i < 1000; ++i)
+                          binding->moveNext();
+                  }));
+            window->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        });
+    });
+    resetPeak();
+    watch.start();
+    clock.start();
+    main.findChild<QPushButton *>(QStringLiteral("cmdarchivio"))->click();
+    print("opened", opened);
+    const bool server = ConnectionFile::isConnectionFile(file);
+    print("floorFirst",
+          server ? bareServerRowRead(file, "contatore") : bareRowRead(file, "contatore"));
+    print("floorLast",
+          server ? bareServerRowRead(file, "contatore DESC") : bareRowRead(file, "contatore DESC"));
+    if (!dialogs.messages.isEmpty())
+        std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
+    return 0;
+}
+
+// A fresh process that saves: the window opened and closed on its first record beforehand,
+// then "SALVA" and, in the window it shows, "&Aggiorna".
+int childSave(const QString &file)
+{
+    StatoLavoro stato;
+    BenchDialogs dialogs;
+    dialogs.file = file;
+    MainWindow main(stato, dialogs);
+    showPainted(main);
+    QTimer::singleShot(0, [&] {
+        if (ArchiveWindow *w = main.loadedArchiveWindow())
+            w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    main.findChild<QPushButton *>(QStringLiteral("cmdarchivio"))->click();
+
+    stato.lavoro() = sampleJob(99);
+    for (int k = 0; k < 4; ++k)
+        stato.segnaFatto(k);
+    QElapsedTimer clock;
+    double saved = -1;
+    QTimer::singleShot(0, [&] {
+        ArchiveWindow *w = main.loadedArchiveWindow();
+        if (!w)
+            return;
+        w->findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
+        saved = clock.nsecsElapsed() / 1e6;
+        w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    clock.start();
+    main.findChild<QPushButton *>(QStringLiteral("CmdSalva"))->click();
+    print("save", saved);
+    print("floorInsert",
+          ConnectionFile::isConnectionFile(file) ? bareServerInsert(file) : bareInsert(file));
+    if (!dialogs.messages.isEmpty())
+        std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
+    return 0;
+}
+
+using Readings = std::map<QString, std::vector<double>>;
+
+// The children's environment, with a runtime folder of their own when the session has none
+// (so Qt does not warn about it in every process).
+QProcessEnvironment childEnvironment(const QString &runtime)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    return env;
+}
+
+bool runChild(const QProcessEnvironment &env, const QStringList &args, Readings &readings)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--figli")} + args);
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            readings[QString::fromLatin1(line.left(eq))].push_back(line.mid(eq + 1).toDouble());
+    }
+    return true;
+}
+
+void row(const QString &name, const Readings &r, const char *key, const char *floorKey,
+         const char *unit)
+{
+    const auto value = r.find(QString::fromLatin1(key));
+    if (value == r.end())
+        return;
+    double floor = 0;
+    if (floorKey)
+        if (const auto f = r.find(QString::fromLatin1(floorKey)); f != r.end())
+            floor = median(f->second);
+    std::printf("%s\t%s\t%s\t%s\n", qPrintable(name),
+                QByteArray::number(median(value->second), 'f', 3).constData(),
+                QByteArray::number(floor, 'f', 3).constData(), unit);
+    std::fflush(stdout);
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+// The rows of an archive on the bench's own server: made anew at each run.
+int runServer(const QProcessEnvironment &env, const QString &folder, int records, int rounds)
+{
+    PostgresServer server;
+    QString problem = server.start();
+    if (problem.isEmpty())
+        problem = server.createDatabase(QStringLiteral("banco"));
+    const QString file = QDir(folder).filePath(QStringLiteral("studio.archivio"));
+    ServerAddress address;
+    address.host = server.socketFolder();
+    address.port = server.port();
+    address.database = QStringLiteral("banco");
+    address.user = server.userName();
+    QFile connection(file);
+    if (problem.isEmpty() && (!connection.open(QIODevice::WriteOnly) ||
+                              connection.write(ConnectionFile::text(address)) < 0))
+        problem = connection.errorString();
+    connection.close();
+    if (problem.isEmpty() && !fillServer(file, records))
+        problem = QStringLiteral("impossibile riempire l'archivio sul server");
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    // The openings first: the savings add records.
+    Readings open, save;
+    for (int round = 0; round < rounds; ++round)
+        if (!runChild(env, {QStringLiteral("apri"), file, QString::number(records)}, open))
+            return 1;
+    for (int round = 0; round < rounds; ++round)
+        if (!runChild(env, {QStringLiteral("salva"), file}, save))
+            return 1;
+    const QString a =
+        QStringLiteral("server archive %1: ").arg(QLocale(QLocale::English).toString(records));
+    row(a + QStringLiteral("window opened, fresh process"), open, "opened", "floorFirst", "ms");
+    row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
+    row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
+    row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
+    row(a + QStringLiteral("memory growth"), open, "memory", nullptr, "MB");
+    row(a + QStringLiteral("SALVA + &Aggiorna"), save, "save", "floorInsert", "ms");
+    return 0;
+}
+
+int runParent(const QStringList &args)
+{
+    QString folder;
+    int rounds = 7;
+    int onServer = 100000;
+    QList<int> sizes{1, 1000, 10000, 100000, 1000000};
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--cartella"))
+            folder = args[i + 1];
+        else if (args[i] == QLatin1String("--giri"))
+            rounds = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--server"))
+            onServer = std::max(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--dimensioni")) {
+            sizes.clear();
+            for (const QString &s : args[i + 1].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        }
+    }
+    QTemporaryDir temporary;
+    QTemporaryDir runtime;
+    const QProcessEnvironment env = childEnvironment(runtime.path());
+    if (folder.isEmpty())
+        folder = temporary.path();
+    QDir().mkpath(folder);
+
+    for (const int records : sizes) {
+        const QString n = QLocale(QLocale::English).toString(records);
+        const QString indexed =
+            QDir(folder).filePath(QStringLiteral("archivio-%1.mdb").arg(records));
+        const QString older =
+            QDir(folder).filePath(QStringLiteral("archivio-%1-senza-indice.mdb").arg(records));
+        for (const auto &[file, withIndex] : {std::pair{indexed, true}, std::pair{older, false}})
+            if (!QFile::exists(file) && !fill(file, records, withIndex)) {
+                std::fprintf(stderr, "impossibile creare l'archivio di prova %s\n",
+                             qPrintable(file));
+                return 1;
+            }
+        // Saving adds records: each round starts from the same archive.
+        const QString saving = QDir(folder).filePath(QStringLiteral("salvataggio.mdb"));
+
+        Readings open, openOlder, save, firstSaveOlder;
+        for (int round = 0; round < rounds; ++round) {
+            const QString count = QString::number(records);
+            if (!runChild(env, {QStringLiteral("apri"), indexed, count}, open) ||
+                !runChild(env, {QStringLiteral("apri"), older, count}, openOlder))
+                return 1;
+            if (!copyFile(indexed, saving) ||
+                !runChild(env, {QStringLiteral("salva"), saving}, save) ||
+                !copyFile(older, saving) ||
+                !runChild(env, {QStringLiteral("salva"), saving}, firstSaveOlder))
+                return 1;
+        }
+        QFile::remove(saving);
+
+        const QString a = QStringLiteral("archive %1: ").arg(n);
+        const QString o = QStringLiteral("archive %1 without the counter index: ").arg(n);
+        row(a + QStringLiteral("window opened, fresh process"), open, "opened", "floorFirst", "ms");
+        row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
+        row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
+        row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
+        row(a + QStringLiteral("memory growth"), open, "memory", nullptr, "MB");
+        row(a + QStringLiteral("SALVA + &Aggiorna"), save, "save", "floorInsert", "ms");
+        row(o + QStringLiteral("window opened, fresh process"), openOlder, "opened", "floorFirst",
+            "ms");
+        row(o + QStringLiteral("data part of opening"), openOlder, "data", "floorFirst", "ms");
+        row(o + QStringLiteral("go to the last"), openOlder, "last", "floorLast", "ms");
+        row(o + QStringLiteral("memory growth"), openOlder, "memory", nullptr, "MB");
+        row(o + QStringLiteral("first SALVA + &Aggiorna"), firstSaveOlder, "save", "floorInsert",
+            "ms");
+    }
+    return onServer > 0 ? runServer(env, temporary.path(), onServer, rounds) : 0;
 }
 
 } // namespace
@@ -181,96 +643,11 @@ void bareOpen(const QString &file, const QString &rowSql)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    const int rounds = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 7;
-    QTemporaryDir dir;
-    const QString file =
-        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("grande.mdb"));
-    if (!QFile::exists(file) && !fill(file, records)) {
-        std::fprintf(stderr, "impossibile creare l'archivio di prova\n");
-        return 1;
-    }
-
-    QStringList all = dataColumns();
-    all.prepend(QStringLiteral("contatore"));
-    const QString rowSql = QStringLiteral("SELECT %1 FROM Provasta WHERE contatore = ?")
-                               .arg(all.join(QStringLiteral(", ")));
-    QStringList marks;
-    for (int i = 0; i < dataColumns().size(); ++i)
-        marks << QStringLiteral("?");
-    const QString insertSql =
-        QStringLiteral("INSERT INTO Provasta (%1) VALUES (%2)")
-            .arg(dataColumns().join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    const ArchiveFile::Record texts = testiArchivio(sampleJob(records + 1));
-
-    StatoLavoro stato;
-    stato.setArchivioScelto(file);
-    SilentDialogs dialogs;
-    const QString n = QLocale(QLocale::English).toString(records);
-    Figure open{QStringLiteral("archive %1: open + first record").arg(n), QStringLiteral("ms")};
-    Figure last{QStringLiteral("archive %1: go to the last").arg(n), QStringLiteral("ms")};
-    Figure next{QStringLiteral("archive %1: 1,000 x next").arg(n), QStringLiteral("ms")};
-    Figure memory{QStringLiteral("archive %1: peak memory growth").arg(n), QStringLiteral("MB")};
-    Figure update{QStringLiteral("archive: &Aggiorna, durable insert"), QStringLiteral("ms")};
-
-    for (int round = 0; round < rounds; ++round) {
-        open.floor.push_back(milliseconds([&] { bareOpen(file, rowSql); }));
-        {
-            Bare bare(file);
-            sqlite3_stmt *row = bare.prepare(rowSql);
-            last.floor.push_back(milliseconds([&] { readRow(row, records); }));
-            next.floor.push_back(milliseconds([&] {
-                for (int i = 1; i <= 1000; ++i)
-                    readRow(row, i);
-            }));
-            sqlite3_finalize(row);
-
-            sqlite3_stmt *insert = bare.prepare(insertSql);
-            update.floor.push_back(milliseconds([&] {
-                bare.exec("BEGIN IMMEDIATE");
-                int i = 0;
-                for (const auto &pair : texts)
-                    if (++i <= marks.size())
-                        sqlite3_bind_text16(insert, i, pair.second.utf16(),
-                                            int(pair.second.size() * 2), SQLITE_TRANSIENT);
-                sqlite3_step(insert);
-                sqlite3_reset(insert);
-                bare.exec("COMMIT");
-            }));
-            sqlite3_finalize(insert);
-        }
-
-        const long beforeKb = statusKb("VmRSS:");
-        resetPeak();
-        ArchiveWindow *window = nullptr;
-        open.ours.push_back(milliseconds([&] { window = new ArchiveWindow(stato, dialogs, {}); }));
-        last.ours.push_back(milliseconds([&] { window->binding()->moveLast(); }));
-        window->binding()->moveFirst();
-        next.ours.push_back(milliseconds([&] {
-            for (int i = 0; i < 1000; ++i)
-                window->binding()->moveNext();
-        }));
-        memory.ours.push_back((statusKb("VmHWM:") - beforeKb) / 1024.0);
-
-        window->addRecord();
-        for (const auto &[box, text] : texts)
-            if (box == ArchiveColumns::descriptionBox)
-                window->setDescriptionText(text);
-            else
-                window->setFieldText(box, text);
-        auto *button = window->findChild<QPushButton *>(QStringLiteral("cmdUpdate"));
-        update.ours.push_back(milliseconds([&] { button->click(); }));
-        window->unload();
-        delete window;
-    }
-    if (!dialogs.messages.isEmpty())
-        std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
-
-    for (const Figure *f : {&open, &last, &next, &memory, &update})
-        // QByteArray::number always writes the point: the table is read the same under any
-        // locale.
-        std::printf("%s\t%s\t%s\t%s\n", qPrintable(f->name),
-                    QByteArray::number(median(f->ours), 'f', 3).constData(),
-                    QByteArray::number(median(f->floor), 'f', 3).constData(), qPrintable(f->unit));
-    return 0;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() >= 3 && args[0] == QLatin1String("--figli") && args[1] == QLatin1String("apri"))
+        return childOpen(args[2], args.value(3).toLongLong());
+    if (args.size() >= 3 && args[0] == QLatin1String("--figli") &&
+        args[1] == QLatin1String("salva"))
+        return childSave(args[2]);
+    return runParent(args);
 }

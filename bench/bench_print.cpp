@@ -3,15 +3,21 @@
 // the same finished HTML put into a QTextDocument and printed to PDF by Qt alone. Also the
 // records with the longest values an archive from elsewhere may hold: one unbroken text of
 // 300,000 characters as the description, and as the owner (which the letter prints five
-// times). Medians of repeated runs, printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
+// times). The test report of a test of 60 rows and 8 gauges with its load-deflection diagram,
+// against the same report without the diagram. Medians of repeated runs, printed as rows
+// "figure<TAB>median<TAB>floor<TAB>unit".
 #include "../tests/print/TestArchive.h"
+#include "../tests/print/VerbaleFixtures.h"
+#include "print/DocumentPrinter.h"
 #include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
+#include "print/VerbaleReport.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPdfWriter>
@@ -65,6 +71,30 @@ void qtAlone(const QString &html, const QString &pdf)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(300);
     document.print(&writer);
+}
+
+// The whole road of the test report from its record and readings into a PDF/A file.
+bool printVerbale(const ArchiveRecord &record, const LoadTest &test, const QString &templateName,
+                  const QString &pdf)
+{
+    PrintedDocument document;
+    return VerbaleReport::produce(record, test, document, templateName).ok() &&
+           DocumentPrinter::toPdf(document, pdf).ok();
+}
+
+// The installed report without its diagram, in folder.
+QString verbaleWithoutDiagram(const QString &share, const QDir &folder)
+{
+    QFile installed(QDir(share).filePath(VerbaleReport::templateFile()));
+    if (!installed.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = installed.readAll();
+    text.replace("{{" + VerbaleReport::diagramInsert().toUtf8() + "}}", "");
+    const QString path = folder.filePath(QStringLiteral("verbale-senza-diagramma.rpt"));
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(text) != text.size())
+        return {};
+    return path;
 }
 
 struct Case
@@ -127,5 +157,19 @@ int main(int argc, char *argv[])
                     QByteArray::number(whole, 'f', 3).constData(),
                     QByteArray::number(floor, 'f', 3).constData());
     }
+
+    ArchiveRecord record = TestArchive::workedExample();
+    record.insert(QStringLiteral("contatore"), QStringLiteral("1"));
+    const LoadTest test = VerbaleFixtures::longTest();
+    const QString plain = verbaleWithoutDiagram(share, QDir(dir.path()));
+    if (plain.isEmpty() || !printVerbale(record, test, VerbaleReport::templateFile(), pdf) ||
+        !printVerbale(record, test, plain, pdf))
+        return 1;
+    const double whole =
+        medianMs([&] { printVerbale(record, test, VerbaleReport::templateFile(), pdf); }, 15);
+    const double floor = medianMs([&] { printVerbale(record, test, plain, pdf); }, 15);
+    std::printf("print verbale.rpt 60x8 (floor: no diagram)\t%s\t%s\tms\n",
+                QByteArray::number(whole, 'f', 3).constData(),
+                QByteArray::number(floor, 'f', 3).constData());
     return 0;
 }

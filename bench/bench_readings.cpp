@@ -1,14 +1,23 @@
 // The readings of a long load test, 200 rows x 12 gauges: the checks recomputed after one typed
 // reading (the reading set, the analysis, the texts of the checks), against the floor of the
-// bare arithmetic of the net deflections over plain arrays; and one confirmed row written to
-// the recovery journal, against a bare write and fsync of the same line. Google Benchmark
-// runs each figure; medians of the repetitions are printed as rows
-// "figure<TAB>median<TAB>floor<TAB>unit".
+// bare arithmetic of the net deflections over plain arrays; the same reading confirmed in the
+// readings window, up to its checks and diagram painted, against the floor of the analysis
+// and the diagram alone drawn anew; and one confirmed row written to the recovery journal, against
+// a bare write and fsync of the same line. Google Benchmark runs each figure; medians of the
+// repetitions are printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
+#include "chart/AnalysisDiagram.h"
+#include "chart/LoadDeflectionView.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestJournal.h"
 #include "core/LoadTestReport.h"
+#include "core/StatoLavoro.h"
+#include "readings/ChecksPanel.h"
+#include "readings/ReadingsModel.h"
+#include "readings/ReadingsWindow.h"
+#include "readings/SheetView.h"
+#include "ui/Dialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +103,73 @@ void checksAfterOneReading(benchmark::State &state)
     }
 }
 
+// A dialog seam that shows nothing: the window asks nothing while readings are typed.
+class SilentDialogs : public Dialogs
+{
+public:
+    void message(QWidget *, const QString &text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString inputBox(QWidget *, const QString &, const QString &, const QString &d) override
+    {
+        return d;
+    }
+    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
+    void setPointer(Pointer) override {}
+};
+
+// The reading confirmed as Enter confirms it in its cell (without the recovery file, measured
+// on its own below), then the window brought up to date at once: its layout, then the checks
+// and the diagram painted, and with them whatever else the reading changed (its cell, its net
+// deflection), at the size of a laptop screen.
+void windowAfterOneReading(benchmark::State &state)
+{
+    StatoLavoro stato;
+    stato.lavoro().frecciateor = 4.06;
+    stato.setLetture(longTest());
+    SilentDialogs dialogs;
+    ReadingsWindow window(stato, dialogs, nullptr, nullptr);
+    window.resize(1280, 720);
+    window.show();
+    QApplication::processEvents();
+    SheetModel *readings = window.readingsView()->sheet();
+    auto *checks = window.findChild<ChecksPanel *>();
+    const int row = kRows / 4 + 1;
+    window.readingsView()->scrollTo(readings->index(row, ReadingsModel::FirstGaugeColumn));
+    window.repaint();
+    int flip = 0;
+    for (auto _ : state) {
+        const QString typed = (++flip % 2) ? QStringLiteral("2,11") : QStringLiteral("2,12");
+        if (!readings->setCells(row, ReadingsModel::FirstGaugeColumn, {{typed}}).ok())
+            state.SkipWithError("reading refused");
+        // Both marked for painting whatever the reading changed in them, then the posted
+        // layout and paint requests handled as the event loop handles them: one paint of all
+        // that changed.
+        checks->update();
+        window.diagram()->update();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+// The least a refresh does: the analysis, and the diagram alone drawn anew at the size it has
+// in the window.
+void analysisAndDiagram(benchmark::State &state)
+{
+    LoadTest test = longTest();
+    LoadDeflectionView view;
+    view.resize(520, 330);
+    view.show();
+    QApplication::processEvents();
+    int flip = 0;
+    for (auto _ : state) {
+        test.setReading(kRows / 4 + 1, 0, (++flip % 2) ? 2.11 : 2.12);
+        const LoadTestAnalysis analysis(test, 4.06);
+        view.setData(diagramData(analysis));
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 void bareChecks(benchmark::State &state)
 {
     std::array<std::array<double, kGauges>, kRows> readings{};
@@ -157,17 +233,26 @@ public:
 
 BENCHMARK(checksAfterOneReading)->Unit(benchmark::kMillisecond)->Repetitions(25);
 BENCHMARK(bareChecks)->Unit(benchmark::kMillisecond)->Repetitions(25);
+BENCHMARK(windowAfterOneReading)->Unit(benchmark::kMillisecond)->Repetitions(25);
+BENCHMARK(analysisAndDiagram)->Unit(benchmark::kMillisecond)->Repetitions(25);
 BENCHMARK(journalRow)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(bareFsync)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The offscreen platform's notes on every window shown would bury the table; only errors.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("readings: checks after one reading, 200 x 12\t%.4f\t%.4f\tms\n",
                 reporter.medians["checksAfterOneReading"], reporter.medians["bareChecks"]);
+    std::printf("readings: one reading, window repainted\t%.4f\t%.4f\tms\n",
+                reporter.medians["windowAfterOneReading"], reporter.medians["analysisAndDiagram"]);
     std::printf("readings: one row into the recovery journal\t%.4f\t%.4f\tms\n",
                 reporter.medians["journalRow"], reporter.medians["bareFsync"]);
     benchmark::Shutdown();

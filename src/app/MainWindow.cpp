@@ -1,10 +1,15 @@
 #include "MainWindow.h"
 
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ReadingsArchive.h"
+#include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
 #include "entry/ProvastaAnagr.h"
 #include "help/HelpLauncher.h"
 #include "print/PrintCommand.h"
+#include "print/VerbaleReport.h"
+#include "readings/ReadingsRecovery.h"
+#include "readings/ReadingsWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 #include "ui/Twips.h"
@@ -46,8 +51,12 @@ void setPointSize(QWidget *widget, double points, bool white = false)
 
 } // namespace
 
-MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent)
-    : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this))
+MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
+                       const QString &recoveryFolder)
+    : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this)),
+      m_recovery(new ReadingsRecovery(
+          stato, recoveryFolder.isEmpty() ? ReadingsRecovery::defaultFolder() : recoveryFolder,
+          this))
 {
     setObjectName(QStringLiteral("Provasta"));
     connect(this, &MainWindow::programEnding, m_programEnd, &ProgramEnd::ending);
@@ -61,7 +70,11 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent)
     placeControls();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The archive window writes what is pending as it goes, with the session it was given.
+    qDeleteAll(findChildren<ArchiveWindow *>(Qt::FindDirectChildrenOnly));
+}
 
 QLabel *MainWindow::addLabel(int index, const QString &text)
 {
@@ -153,6 +166,11 @@ void MainWindow::buildControls()
     connect(addButton(QStringLiteral("cmdAiuto"), QStringLiteral("AIUTO"),
                       QStringLiteral("Hai bisogno di aiuto?")),
             &QPushButton::clicked, this, [this] { showHelp(this); });
+    connect(addButton(QStringLiteral("CmdLetture"),
+                      QStringLiteral("LETTURE DELLA\nPROVA DI CARICO"),
+                      QStringLiteral("Letture dei comparatori, verifiche e diagramma della prova "
+                                     "di carico")),
+            &QPushButton::clicked, this, &MainWindow::onLetture);
     connect(addButton(QStringLiteral("cmdchiudi"), QStringLiteral("CHIUDI"),
                       QStringLiteral("Fine lavoro con eventuale archiviazione dati")),
             &QPushButton::clicked, this, &MainWindow::onChiudi);
@@ -174,6 +192,7 @@ void MainWindow::setFonts()
     setPointSize(findChild<QWidget *>(QStringLiteral("cmdAiuto")), 24);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdSalva")), 13.5);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdAzzera")), 13.5);
+    setPointSize(findChild<QWidget *>(QStringLiteral("CmdLetture")), 13.5);
 }
 
 void MainWindow::placeControls()
@@ -213,6 +232,10 @@ void MainWindow::placeControls()
     place(QStringLiteral("cmdchiudi"), 0.05 * W, 0.7 * H, 3000, 0.1 * H);
     place(QStringLiteral("cmdAiuto"), 0.05 * W, 0.83 * H, 3000, 0.1 * H);
     place(QStringLiteral("CmdAzzera"), 0.33 * W, 0.7 * H, 1815, 0.23 * H);
+    // The readings of the load test: in the right half, which the design leaves empty. The
+    // marker label fills the right part of the top band, and the input heading (5000 twips
+    // wide) reaches past the middle down to 0.2 H on a small screen: so below it.
+    place(QStringLiteral("CmdLetture"), 0.55 * W, 0.21 * H, 0.35 * W, 0.12 * H);
 }
 
 void MainWindow::onGeometria()
@@ -293,12 +316,21 @@ ArchiveWindow *MainWindow::archiveWindow()
         return loaded;
     // A separate top-level dialog owned by this window; it opens the archive chosen last.
     auto *window = new ArchiveWindow(
-        m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this);
+        m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this, &m_archiveSession);
     connect(window, &ArchiveWindow::unloaded, this, [this, window] {
         if (m_archive == window)
             m_archive = nullptr;
         window->deleteLater();
     });
+    // A new record has reached the file with the readings of its load test: their recovery file
+    // goes if it holds just those (read back as the file stores them); readings typed after
+    // SALVA keep it.
+    connect(window->binding(), &RecordBinding::readingsStored, this,
+            [this, window](qint64 counter) {
+                ReadingsArchive::RecordReadings stored;
+                if (ReadingsArchive::read(window->binding()->databaseName(), counter, stored).ok())
+                    m_recovery->readingsStored(stored.readings);
+            });
     m_archive = window;
     return window;
 }
@@ -319,6 +351,21 @@ bool MainWindow::unloadArchiveWindow()
     return esito.ok();
 }
 
+void MainWindow::onLetture()
+{
+    // Built anew at every opening, on the job's readings as they are; gone on return.
+    ReadingsWindow window(m_stato, m_dialogs, m_recovery, this);
+    window.setReportCommand([this](QWidget *parent) {
+        VerbaleReport::preview(VerbaleHost{parent, &m_dialogs, m_programEnd}, m_stato);
+    });
+    window.exec();
+}
+
+void MainWindow::offerRecovery()
+{
+    m_recovery->offerLeftovers(m_dialogs, this);
+}
+
 void MainWindow::onAzzera()
 {
     AzzeraLavoro(m_stato);
@@ -335,8 +382,10 @@ void MainWindow::endProgram()
     if (m_ending)
         return;
     m_ending = true;
-    // A record saved and left pending in the hidden archive window reaches the file now.
-    unloadArchiveWindow();
+    // A record saved and left pending in the hidden archive window reaches the file now; the
+    // program does not end while it cannot, unless the user chooses to leave it unsaved.
+    if (ArchiveWindow *window = loadedArchiveWindow())
+        window->unloadAsking(this);
     emit programEnding();
     close();
     QCoreApplication::quit();

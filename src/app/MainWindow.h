@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@ class QLabel;
 class QPushButton;
 class HelpLauncher;
 class ProgramEnd;
+class ReadingsRecovery;
 
 // The program's main window: the four input rows with their done boxes, the current-job
 // marker, the archive, save, print, reset, help and close commands.
@@ -19,7 +21,10 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent = nullptr);
+    // recoveryFolder: where the recovery files of the readings are kept; empty: the user's
+    // data folder.
+    MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent = nullptr,
+               const QString &recoveryFolder = QString());
     ~MainWindow() override;
 
     StatoLavoro &stato() { return m_stato; }
@@ -34,6 +39,12 @@ public:
     bool unloadArchiveWindow();
 
     void showHelp(QWidget *parent);
+
+    // The recovery file of the readings; the archive window tells it when readings are stored
+    // (ReadingsRecovery::readingsStored).
+    ReadingsRecovery &recovery() { return *m_recovery; }
+    // At start-up: offers the readings that a program left without storing them.
+    void offerRecovery();
 
 signals:
     void programEnding();
@@ -57,13 +68,16 @@ private:
     void onSalva();
     void onStampa();
     void onAzzera();
+    void onLetture();
     void onChiudi();
     void endProgram();
 
     StatoLavoro &m_stato;
     Dialogs &m_dialogs;
     QPointer<ArchiveWindow> m_archive;
+    ArchiveSession m_archiveSession;
     HelpLauncher *m_help = nullptr;
     ProgramEnd *m_programEnd = nullptr;
+    ReadingsRecovery *m_recovery = nullptr;
     bool m_ending = false;
 };

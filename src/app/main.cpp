@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -19,5 +20,7 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     MainWindow window(stato, dialogs);
     window.show();
+    // Once the main window is on screen: readings a program left without storing them.
+    QTimer::singleShot(0, &window, &MainWindow::offerRecovery);
     return app.exec();
 }

@@ -1,6 +1,10 @@
 #include "ArchiveFile.h"
 
 #include "ArchiveColumns.h"
+#include "ArchiveSession.h"
+#include "ServerArchive.h"
+#include "ServerLogin.h"
+#include "SqliteArchive.h"
 #include "core/FileCause.h"
 
 #include <QDir>
@@ -9,50 +13,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QUuid>
 
 namespace {
-
-// SQLite primary result codes the program tells apart.
-enum SqliteCode
-{
-    Permission = 3,
-    Busy = 5,
-    Locked = 6,
-    NoMemory = 7,
-    ReadOnly = 8,
-    IoError = 10,
-    Corrupt = 11,
-    Full = 13,
-    CantOpen = 14,
-    NotADatabase = 26,
-};
-
-int primaryCode(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? (code & 0xff) : -1;
-}
-
-// The engine's own words: SQLite's message and Qt's, as "database is locked - Unable to
-// fetch row".
-QString engineWords(const QSqlError &error)
-{
-    QStringList words;
-    for (const QString &text : {error.databaseText().trimmed(), error.driverText().trimmed()})
-        if (!text.isEmpty() && !words.contains(text))
-            words << text;
-    return words.join(QStringLiteral(" - "));
-}
-
-ArchiveProblem withWords(ArchiveProblem problem, const QString &words)
-{
-    if (!words.isEmpty())
-        problem.text += QStringLiteral(" (") + words + u')';
-    return problem;
-}
 
 bool markedReadOnly(const QFileInfo &info)
 {
@@ -63,10 +26,10 @@ bool markedReadOnly(const QFileInfo &info)
 
 } // namespace
 
-ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs)
+ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs, ArchiveSession *session)
     : m_path(path), m_connection(QStringLiteral("archivio-") +
                                  QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_busyTimeoutMs(busyTimeoutMs)
+      m_busyTimeoutMs(busyTimeoutMs), m_session(session)
 {
 }
 
@@ -77,12 +40,7 @@ ArchiveFile::~ArchiveFile()
 
 QString ArchiveFile::uri(const QString &path, bool readOnly)
 {
-    // '?', '#' and '%' would end or change the path inside a URI; everything but letters,
-    // digits, "-._~" and the separators is written as %HH of its UTF-8 bytes.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const QByteArray encoded = QUrl::toPercentEncoding(absolute, "/");
-    return QStringLiteral("file://") + QString::fromLatin1(encoded) +
-           (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"));
+    return SqliteArchive::uri(path, readOnly);
 }
 
 QVariant ArchiveFile::storedValue(const QString &text)
@@ -112,9 +70,9 @@ QString ArchiveFile::createTableStatement()
 
 QString ArchiveFile::createCounterIndexStatement()
 {
-    // The counters alone, a few bytes each: reading the ordered list of them need not read
-    // every record of the table.
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+    // The counters alone, a few bytes each: counting the records, as the last one's position
+    // needs, reads this small index instead of every record of the table.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
         .arg(quoted(ArchiveColumns::tableName() + QStringLiteral("Contatore")),
              quoted(ArchiveColumns::tableName()),
              quoted(ArchiveColumns::byBox(ArchiveColumns::counterBox)->name));
@@ -122,110 +80,34 @@ QString ArchiveFile::createCounterIndexStatement()
 
 ArchiveProblem ArchiveFile::problem(ArchiveProblem::Kind kind, const QString &detail) const
 {
-    return problem(m_path, kind, detail);
+    return m_server ? ArchiveProblem::ofServer(m_path, kind, detail)
+                    : problem(m_path, kind, detail);
 }
 
 ArchiveProblem ArchiveFile::problem(const QString &path, ArchiveProblem::Kind kind,
                                     const QString &detail)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    QString text;
-    switch (kind) {
-    case ArchiveProblem::None:
-        return {};
-    case ArchiveProblem::NoFile:
-        text = QStringLiteral("Nessun file archivio è stato scelto.");
-        break;
-    case ArchiveProblem::Missing:
-        text = QStringLiteral("Il file archivio \"%1\" non esiste.").arg(file);
-        break;
-    case ArchiveProblem::NotArchive:
-        text = detail.isEmpty()
-                   ? QStringLiteral("Il file \"%1\" non è un archivio di Provasta (non è un "
-                                    "database SQLite valido).")
-                         .arg(file)
-                   : QStringLiteral("Il file \"%1\" non è un archivio di Provasta (%2).")
-                         .arg(file, detail);
-        break;
-    case ArchiveProblem::NoTable:
-        text = QStringLiteral("Il file \"%1\" non contiene la tabella Provasta: non è un "
-                              "archivio di Provasta.")
-                   .arg(file);
-        break;
-    case ArchiveProblem::MissingColumn:
-        text = QStringLiteral("Nella tabella Provasta del file \"%1\" manca la colonna %2.")
-                   .arg(file, detail);
-        break;
-    case ArchiveProblem::ReadOnly:
-        text = QStringLiteral("Il file archivio \"%1\" è di sola lettura: le modifiche non "
-                              "possono essere salvate.")
-                   .arg(file);
-        break;
-    case ArchiveProblem::Locked:
-        text = QStringLiteral("Il file archivio \"%1\" è bloccato da un altro programma: "
-                              "riprovare più tardi.")
-                   .arg(file);
-        break;
-    case ArchiveProblem::DiskFull:
-        text = QStringLiteral("Il disco del file archivio \"%1\" è pieno: le modifiche non sono "
-                              "state salvate.")
-                   .arg(file);
-        break;
-    case ArchiveProblem::RecordGone:
-        text = QStringLiteral("Il record numero %2 non si trova più nel file archivio \"%1\".")
-                   .arg(file, detail);
-        break;
-    case ArchiveProblem::Damaged:
-        text = QStringLiteral("Il file archivio \"%1\" è danneggiato: non si può usare. "
-                              "Riprendere l'ultima copia di sicurezza dell'archivio.")
-                   .arg(file);
-        break;
-    case ArchiveProblem::Other:
-        text = QStringLiteral("Errore nel file archivio \"%1\": %2.").arg(file, detail);
-        break;
-    }
-    return {kind, text};
+    return ArchiveProblem::ofFile(path, kind, detail);
 }
 
 ArchiveProblem ArchiveFile::problemFrom(const QSqlError &error) const
 {
+    if (m_server)
+        return ServerArchive::problemFrom(m_path, error, ServerArchive::isLost(m_db));
     return problemFrom(m_path, error);
+}
+
+ArchiveProblem ArchiveFile::problemFrom(const QSqlDatabase &db, const QString &path,
+                                        const QSqlError &error)
+{
+    if (ArchiveDialect::of(db).isServer())
+        return ServerArchive::problemFrom(path, error, ServerArchive::isLost(db));
+    return problemFrom(path, error);
 }
 
 ArchiveProblem ArchiveFile::problemFrom(const QString &path, const QSqlError &error)
 {
-    const QString words = engineWords(error);
-    const auto told = [&](ArchiveProblem::Kind kind, const QString &detail = QString()) {
-        return withWords(problem(path, kind, detail), words);
-    };
-    switch (primaryCode(error)) {
-    case Busy:
-    case Locked:
-        return told(ArchiveProblem::Locked);
-    case ReadOnly:
-        return told(ArchiveProblem::ReadOnly);
-    case Full:
-        return told(ArchiveProblem::DiskFull);
-    case Corrupt:
-        return told(ArchiveProblem::Damaged);
-    case NotADatabase:
-        return told(ArchiveProblem::NotArchive);
-    case Permission:
-        return told(ArchiveProblem::Other,
-                    QStringLiteral("il sistema non concede i permessi per usare il file"));
-    case NoMemory:
-        return told(ArchiveProblem::Other, QStringLiteral("la memoria non è sufficiente"));
-    case IoError:
-        return told(ArchiveProblem::Other,
-                    QStringLiteral("errore di lettura o di scrittura sul disco"));
-    case CantOpen:
-        if (!QFileInfo::exists(path))
-            return told(ArchiveProblem::Missing);
-        return told(ArchiveProblem::Other, QStringLiteral("il file non si può aprire"));
-    default:
-        return told(ArchiveProblem::Other,
-                    QStringLiteral("l'operazione sull'archivio non è riuscita"));
-    }
+    return SqliteArchive::problemFrom(path, error);
 }
 
 ArchiveProblem ArchiveFile::open()
@@ -239,51 +121,162 @@ ArchiveProblem ArchiveFile::open()
         return problem(ArchiveProblem::NotArchive, QStringLiteral("è una cartella"));
     if (info.size() == 0)
         return problem(ArchiveProblem::NotArchive, QStringLiteral("il file è vuoto"));
+    if (ConnectionFile::isConnectionFile(m_path))
+        return openServer();
     m_readOnly = markedReadOnly(info);
+    m_damaged = false;
+    m_notice = ArchiveProblem();
 
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db = QSqlDatabase::addDatabase(SqliteArchive::driverName(), m_connection);
     m_db.setDatabaseName(uri(m_path, m_readOnly));
-    QString options =
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
-    if (m_readOnly)
-        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-    m_db.setConnectOptions(options);
+    m_db.setConnectOptions(SqliteArchive::connectOptions(m_busyTimeoutMs, m_readOnly));
     if (!m_db.open()) {
         const ArchiveProblem p = problemFrom(m_db.lastError());
         close();
         return p;
     }
+    // Before any statement reads the file's schema: what the file itself stores never runs.
+    if (!SqliteArchive::harden(m_db) && !m_readOnly) {
+        m_readOnly = true;
+        m_notice = problem(ArchiveProblem::Unsafe);
+    }
     // Nothing is written before the file has proved to be an archive, so a wrong file is left
-    // exactly as it was.
+    // exactly as it was; opening writes nothing at all.
     ArchiveProblem p = checkTable();
     if (p.ok())
         p = applySettings();
-    if (!p.ok())
+    if (!p.ok()) {
         close();
+        return p;
+    }
+    m_countersFromSequence = SqliteArchive::autoIncrement(
+        m_db, ArchiveColumns::tableName(), ArchiveColumns::byBox(ArchiveColumns::counterBox)->name);
     return p;
+}
+
+ArchiveProblem ArchiveFile::openServer()
+{
+    m_dialect = ArchiveDialect::server();
+    m_readOnly = false;
+    m_damaged = false;
+    m_notice = ArchiveProblem();
+    ServerAddress address;
+    const Esito read = ConnectionFile::read(m_path, address);
+    if (!read.ok())
+        return ArchiveProblem::ofServer(m_path, ArchiveProblem::BadConnectionFile, read.errore);
+    m_server = address;
+    if (!QSqlDatabase::isDriverAvailable(ServerArchive::driverName()))
+        return problem(ArchiveProblem::NoServer,
+                       QStringLiteral("manca il driver PostgreSQL di Qt (pacchetto "
+                                      "libqt6sql6-psql)"));
+    m_db = ServerArchive::addDatabase(m_connection, address);
+    ArchiveProblem p = connectServer();
+    if (p.ok())
+        p = applySettings();
+    if (p.ok())
+        p = checkServerTable();
+    if (!p.ok()) {
+        close();
+        return p;
+    }
+    m_serverOpen = true;
+    m_countersFromSequence = true;
+    return p;
+}
+
+ArchiveProblem ArchiveFile::connectServer()
+{
+    return ServerLogin::open(m_db, *m_server, m_path, session(), m_passwordSource);
+}
+
+ArchiveProblem ArchiveFile::checkServerTable()
+{
+    ArchiveProblem p = checkTable();
+    if (!p.ok())
+        return p;
+    bool counter = false;
+    QSqlError error = ServerArchive::counterIsServers(m_db, counter);
+    if (error.type() == QSqlError::NoError && !counter)
+        return problem(ArchiveProblem::NotArchive,
+                       QStringLiteral("la colonna contatore della tabella Provasta non è un "
+                                      "contatore del server con chiave primaria"));
+    bool writable = false;
+    if (error.type() == QSqlError::NoError)
+        error = ServerArchive::mayWrite(m_db, writable);
+    if (error.type() != QSqlError::NoError)
+        return problemFrom(error);
+    m_readOnly = !writable;
+    return {};
+}
+
+ArchiveProblem ArchiveFile::ready()
+{
+    if (!m_server || !m_serverOpen || !ServerArchive::isLost(m_db))
+        return {};
+    // Statements prepared on the broken connection are gone; what others wrote meanwhile is
+    // not known.
+    m_versionQuery.reset();
+    m_seenVersion = QStringLiteral("-");
+    ++m_generation;
+    m_db.close();
+    if (!m_db.open())
+        return problem(ArchiveProblem::ConnectionLost)
+            .withWords(ServerArchive::engineWords(m_db.lastError()));
+    return applySettings();
 }
 
 ArchiveProblem ArchiveFile::checkTable()
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                      "name = :table COLLATE NOCASE")))
-        return problemFrom(query.lastError());
-    query.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
-    if (!query.exec())
-        return problemFrom(query.lastError());
-    if (!query.next())
-        return problem(ArchiveProblem::NoTable);
+    // Quick when all is well: a statement naming the table and every column prepares only on
+    // an archive (a view of that name cannot be read on a connection whose views are off).
+    if (!m_notice.ok() || !namesEveryColumn())
+        return explainTable();
+    return {};
+}
 
+bool ArchiveFile::namesEveryColumn()
+{
+    QStringList columns;
+    for (const ArchiveColumn &c : ArchiveColumns::all())
+        columns << m_dialect.name(c.name);
+    QSqlQuery query(m_db);
+    return query.prepare(QStringLiteral("SELECT %1 FROM %2 LIMIT 0")
+                             .arg(columns.join(QStringLiteral(", ")), m_dialect.table()));
+}
+
+ArchiveProblem ArchiveFile::explainTable()
+{
+    if (m_server) {
+        QString type;
+        QSet<QString> present;
+        const QSqlError error =
+            ServerArchive::describe(m_db, ArchiveColumns::tableName(), type, present);
+        if (error.type() != QSqlError::NoError)
+            return problemFrom(error);
+        if (type != QLatin1String("table"))
+            return problem(ArchiveProblem::NoTable);
+        for (const ArchiveColumn &c : ArchiveColumns::all())
+            if (!present.contains(c.name.toLower()))
+                return problem(ArchiveProblem::MissingColumn, c.name);
+        return {};
+    }
+    // One statement: the table's columns, none when there is no such table.
     QSqlQuery columns(m_db);
-    if (!columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(:table)")))
+    columns.setForwardOnly(true);
+    if (!columns.prepare(QStringLiteral("SELECT c.name FROM sqlite_master AS t, "
+                                        "pragma_table_info(t.name) AS c WHERE t.type = 'table' "
+                                        "AND t.name = ? COLLATE NOCASE")))
         return problemFrom(columns.lastError());
-    columns.bindValue(QStringLiteral(":table"), ArchiveColumns::tableName());
+    columns.addBindValue(ArchiveColumns::tableName());
     if (!columns.exec())
         return problemFrom(columns.lastError());
     QSet<QString> present;
     while (columns.next())
         present.insert(columns.value(0).toString().toLower());
+    if (columns.lastError().type() != QSqlError::NoError)
+        return problemFrom(columns.lastError());
+    if (present.isEmpty())
+        return problem(ArchiveProblem::NoTable);
     for (const ArchiveColumn &c : ArchiveColumns::all())
         if (!present.contains(c.name.toLower()))
             return problem(ArchiveProblem::MissingColumn, c.name);
@@ -292,32 +285,158 @@ ArchiveProblem ArchiveFile::checkTable()
 
 ArchiveProblem ArchiveFile::applySettings()
 {
-    QSqlQuery query(m_db);
-    if (!m_readOnly && !query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
-        return problemFrom(query.lastError());
-    if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL")))
-        return problemFrom(query.lastError());
-    return {};
+    const QSqlError error = m_server ? ServerArchive::applySettings(m_db, m_busyTimeoutMs)
+                                     : SqliteArchive::applySettings(m_db);
+    return error.type() == QSqlError::NoError ? ArchiveProblem() : problemFrom(error);
+}
+
+ArchiveSession &ArchiveFile::session()
+{
+    if (!m_session) {
+        m_ownSession = std::make_unique<ArchiveSession>();
+        m_session = m_ownSession.get();
+    }
+    return *m_session;
+}
+
+bool ArchiveFile::isDamaged() const
+{
+    return m_damaged || (m_session && m_session->isDamaged(m_path));
+}
+
+void ArchiveFile::markDamaged()
+{
+    m_damaged = true;
+    session().markDamaged(m_path);
+}
+
+ArchiveProblem ArchiveFile::failure(const QSqlError &error)
+{
+    if (isOpen() && !m_server && SqliteArchive::isDamage(error)) {
+        markDamaged();
+        return problem(ArchiveProblem::Damaged);
+    }
+    return problemFrom(error);
+}
+
+bool ArchiveFile::readChangeMark(QString &mark)
+{
+    if (!m_versionQuery) {
+        m_versionQuery = std::make_unique<QSqlQuery>(m_db);
+        m_versionQuery->setForwardOnly(true);
+        if (!m_versionQuery->prepare(m_server ? ServerArchive::changeMarkStatement()
+                                              : SqliteArchive::dataVersionStatement())) {
+            m_versionQuery.reset();
+            return false;
+        }
+    }
+    if (!m_versionQuery->exec() || !m_versionQuery->next())
+        return false;
+    mark = m_versionQuery->value(0).toString();
+    m_versionQuery->finish();
+    return true;
+}
+
+bool ArchiveFile::changedByOthers()
+{
+    QString version;
+    if (!readChangeMark(version))
+        return true; // not known: as if changed, so nothing stale is trusted
+    const bool changed = !m_seenVersion.isEmpty() && version != m_seenVersion;
+    m_seenVersion = version;
+    return changed;
 }
 
 ArchiveProblem ArchiveFile::write(const std::function<QSqlError(QSqlDatabase &)> &work)
 {
     if (m_readOnly)
-        return problem(ArchiveProblem::ReadOnly);
+        return m_notice.ok() ? problem(ArchiveProblem::ReadOnly) : m_notice;
+    if (isDamaged())
+        return problem(ArchiveProblem::Damaged);
+    if (m_server) {
+        // The server checks and indexes its own tables.
+        const ArchiveProblem connected = ready();
+        return connected.ok() ? transaction(work) : connected;
+    }
+    if (session().firstCheck(m_path)) {
+        const ArchiveProblem checked = checkBeforeFirstWrite();
+        if (!checked.ok())
+            return checked;
+    }
+    const ArchiveProblem written = transaction(work);
+    if (written.ok() && session().firstWrite(m_path))
+        makeCounterIndex();
+    return written;
+}
+
+ArchiveProblem ArchiveFile::transaction(const std::function<QSqlError(QSqlDatabase &)> &work)
+{
+    // A file does not count its own writes as changes; a server's mark changes with every
+    // write, the program's own too: it is taken as unchanged when nobody else wrote meanwhile.
+    QString before;
+    const bool ownWrite =
+        m_server && !m_seenVersion.isEmpty() && readChangeMark(before) && before == m_seenVersion;
     QSqlQuery control(m_db);
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return problemFrom(control.lastError());
+    if (!control.exec(m_dialect.begin()))
+        return failure(control.lastError());
     const QSqlError failed = work(m_db);
-    if (failed.type() == QSqlError::NoError && control.exec(QStringLiteral("COMMIT")))
+    QString xid;
+    if (ownWrite && failed.type() == QSqlError::NoError &&
+        control.exec(ServerArchive::ownTransactionStatement()) && control.next())
+        xid = control.value(0).toString();
+    if (failed.type() == QSqlError::NoError && control.exec(QStringLiteral("COMMIT"))) {
+        QString after;
+        if (ownWrite && readChangeMark(after) &&
+            after == ServerArchive::markAfterOwnWrite(before, xid))
+            m_seenVersion = after;
         return {};
+    }
     const QSqlError error = failed.type() != QSqlError::NoError ? failed : control.lastError();
     control.exec(QStringLiteral("ROLLBACK"));
-    return problemFrom(error);
+    return failure(error);
+}
+
+ArchiveProblem ArchiveFile::checkBeforeFirstWrite()
+{
+    // Only where it costs little: on a large archive the check would cost more than the whole
+    // window; a damaged page met later still ends the writing.
+    qint64 pages = 0;
+    QSqlError error = SqliteArchive::pageCount(m_db, pages);
+    if (error.type() == QSqlError::NoError && pages > quickCheckPages)
+        return {};
+    bool whole = true;
+    if (error.type() == QSqlError::NoError)
+        error = SqliteArchive::quickCheck(m_db, whole);
+    if (error.type() != QSqlError::NoError)
+        return failure(error);
+    if (!whole) {
+        markDamaged();
+        return problem(ArchiveProblem::Damaged);
+    }
+    return {};
+}
+
+void ArchiveFile::makeCounterIndex()
+{
+    // Older archives lack it: without it the count of the records reads the whole table.
+    // Made once, after the first write of a session succeeded, in a transaction of its own;
+    // when it cannot be made the archive works as before, only slower.
+    bool found = false;
+    const QString counter = ArchiveColumns::byBox(ArchiveColumns::counterBox)->name;
+    const QSqlError error =
+        SqliteArchive::hasIndexOn(m_db, ArchiveColumns::tableName(), counter, found);
+    if (error.type() != QSqlError::NoError || found)
+        return;
+    transaction([](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec(createCounterIndexStatement()) ? QSqlError() : query.lastError();
+    });
 }
 
 ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
 {
-    return write([&records](QSqlDatabase &db) {
+    const ArchiveDialect dialect = m_dialect;
+    return write([&records, &dialect](QSqlDatabase &db) {
         QSqlQuery query(db);
         QString prepared;
         for (const Record &record : records) {
@@ -328,15 +447,15 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
                 const ArchiveColumn *column = ArchiveColumns::byBox(box);
                 if (!column || column->form == ArchiveColumn::Form::Counter)
                     continue;
-                columns << quoted(column->name);
+                columns << dialect.name(column->name);
                 marks << QStringLiteral("?");
                 values << storedValue(text);
             }
             const QString statement = columns.isEmpty()
-                                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                                                .arg(quoted(ArchiveColumns::tableName()))
-                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                .arg(quoted(ArchiveColumns::tableName()),
+                                          ? QStringLiteral("%1 %2 DEFAULT VALUES")
+                                                .arg(dialect.insertInto(), dialect.table())
+                                          : QStringLiteral("%1 %2 (%3) VALUES (%4)")
+                                                .arg(dialect.insertInto(), dialect.table(),
                                                      columns.join(QStringLiteral(", ")),
                                                      marks.join(QStringLiteral(", ")));
             // Records of the same shape share one prepared statement.
@@ -356,6 +475,9 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
 
 void ArchiveFile::close()
 {
+    m_versionQuery.reset(); // its statement before its connection
+    m_seenVersion.clear();
+    m_serverOpen = false;
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -388,7 +510,7 @@ Esito ArchiveFile::create(const QString &path)
     QString error;
     {
         ArchiveFile archive(path);
-        archive.m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), archive.m_connection);
+        archive.m_db = QSqlDatabase::addDatabase(SqliteArchive::driverName(), archive.m_connection);
         archive.m_db.setDatabaseName(uri(path, false));
         archive.m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         ArchiveProblem p;
@@ -397,7 +519,7 @@ Esito ArchiveFile::create(const QString &path)
         if (p.ok())
             p = archive.applySettings();
         if (p.ok())
-            p = archive.write([](QSqlDatabase &db) {
+            p = archive.transaction([](QSqlDatabase &db) {
                 QSqlQuery query(db);
                 for (const QString &statement :
                      {createTableStatement(), createCounterIndexStatement()})
@@ -411,4 +533,53 @@ Esito ArchiveFile::create(const QString &path)
         return Esito::fatto();
     QFile::remove(path);
     return Esito::rifiuto(error);
+}
+
+Esito ArchiveFile::createOnServer(const QString &connectionFile,
+                                  const std::function<QSqlError(QSqlDatabase &)> &alsoInside)
+{
+    ArchiveFile archive(connectionFile);
+    ServerAddress address;
+    const Esito read = ConnectionFile::read(connectionFile, address);
+    if (!read.ok())
+        return Esito::rifiuto(
+            ArchiveProblem::ofServer(connectionFile, ArchiveProblem::BadConnectionFile, read.errore)
+                .text);
+    archive.m_server = address;
+    archive.m_dialect = ArchiveDialect::server();
+    archive.m_db = ServerArchive::addDatabase(archive.m_connection, address);
+    ArchiveProblem p = archive.connectServer();
+    if (p.ok())
+        p = archive.applySettings();
+    if (!p.ok())
+        return Esito::rifiuto(p.text);
+    archive.m_serverOpen = true;
+    QStringList objects;
+    bool noSchema = false;
+    const QSqlError error = ServerArchive::objectsInSchema(archive.m_db, objects, noSchema);
+    if (error.type() != QSqlError::NoError)
+        return Esito::rifiuto(archive.problemFrom(error).text);
+    const QString archiveName = QDir::toNativeSeparators(connectionFile);
+    if (noSchema)
+        return Esito::rifiuto(QStringLiteral("Il database dell'archivio \"%1\" non ha uno schema "
+                                             "in cui creare le tabelle.")
+                                  .arg(archiveName));
+    if (!objects.isEmpty())
+        return Esito::rifiuto(QStringLiteral("Il database dell'archivio \"%1\" non è vuoto "
+                                             "(contiene %2): un archivio nuovo si crea solo in "
+                                             "un database vuoto.")
+                                  .arg(archiveName, objects.join(QStringLiteral(", "))));
+    p = archive.write([&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!query.exec(ServerArchive::createTableStatement()))
+            return query.lastError();
+        QSqlError failed = alsoInside ? alsoInside(db) : QSqlError();
+        QStringList made;
+        bool absent = false;
+        if (failed.type() == QSqlError::NoError)
+            failed = ServerArchive::objectsInSchema(db, made, absent);
+        return failed.type() == QSqlError::NoError ? ServerArchive::giveToDatabaseOwner(db, made)
+                                                   : failed;
+    });
+    return p.ok() ? Esito::fatto() : Esito::rifiuto(p.text);
 }

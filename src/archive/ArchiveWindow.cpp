@@ -2,6 +2,7 @@
 
 #include "ArchiveColumns.h"
 #include "LeggiLavoro.h"
+#include "ReadingsArchive.h"
 #include "core/StatoLavoro.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
@@ -67,7 +68,8 @@ QList<Column> fieldColumns()
 } // namespace
 
 ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
-                             std::function<void(QWidget *)> showHelp, QWidget *parent)
+                             std::function<void(QWidget *)> showHelp, QWidget *parent,
+                             ArchiveSession *session)
     : QDialog(parent), m_stato(stato), m_dialogs(dialogs), m_showHelp(std::move(showHelp))
 {
     setObjectName(QStringLiteral("frmarchprovasta"));
@@ -78,6 +80,7 @@ ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
     setSizeGripEnabled(false);
 
     m_binding = new RecordBinding(&m_dialogs, this);
+    m_binding->setSession(session);
     m_binding->setAttribute(Qt::WA_NoMousePropagation); // its bar is a control, not the surface
     buildFields();
     buildButtons();
@@ -216,6 +219,7 @@ void ArchiveWindow::connectBinding()
     connect(m_binding, &RecordBinding::errorOccurred, this,
             [this](int, const QString &text, bool *handled) { onError(text, handled); });
     connect(m_binding, &RecordBinding::repositioned, this, &ArchiveWindow::onReposition);
+    connect(m_binding, &RecordBinding::changedElsewhere, this, &ArchiveWindow::onChangedElsewhere);
     connect(m_binding, &RecordBinding::validating, this, [this](RecordBinding::Action, bool *) {
         // The edits are saved as the binding does by itself.
         m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
@@ -327,18 +331,43 @@ Esito ArchiveWindow::unload()
         return Esito::rifiuto(
             QStringLiteral("Il record numero %1 non è stato scritto nel file archivio \"%2\".")
                 .arg(counter, m_binding->databaseName()));
+    finishUnload();
+    return Esito::fatto();
+}
+
+void ArchiveWindow::finishUnload()
+{
     m_unloaded = true;
     m_timer->stop();
     hide();
     emit unloaded();
-    return Esito::fatto();
+}
+
+void ArchiveWindow::unloadAsking(QWidget *parent)
+{
+    while (!m_unloaded) {
+        m_holdErrors = true;
+        m_heldErrors.clear();
+        const Esito esito = unload();
+        m_holdErrors = false;
+        if (esito.ok())
+            return;
+        QString text = esito.errore;
+        for (const QString &cause : std::as_const(m_heldErrors))
+            text += QLatin1Char('\n') + cause;
+        text += QStringLiteral("\n\nUscendo senza salvare, le modifiche di questo record vanno "
+                               "perse.");
+        if (m_dialogs.question(parent, text, QStringLiteral("Riprova"),
+                               QStringLiteral("Esci senza salvare")))
+            continue;
+        m_binding->discard();
+        finishUnload();
+    }
 }
 
 void ArchiveWindow::reject()
 {
-    const Esito esito = unload();
-    if (!esito.ok())
-        m_dialogs.message(this, esito.errore);
+    unloadAsking(this);
 }
 
 void ArchiveWindow::mousePressEvent(QMouseEvent *event)
@@ -350,8 +379,25 @@ void ArchiveWindow::mousePressEvent(QMouseEvent *event)
 
 void ArchiveWindow::onError(const QString &text, bool *handled)
 {
-    m_dialogs.message(this, QStringLiteral("Intercettato errore dei dati:") + text);
+    if (m_holdErrors)
+        m_heldErrors << text;
+    else
+        m_dialogs.message(this, QStringLiteral("Intercettato errore dei dati:") + text);
     *handled = true;
+}
+
+void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution)
+{
+    const QString text =
+        QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
+                       "stato visualizzato.\n\n\"Ricarica\" lo mostra come è ora nel file (le "
+                       "modifiche fatte qui vanno perse); \"Sovrascrivi\" vi scrive i dati "
+                       "visualizzati.")
+            .arg(counter);
+    *resolution = m_dialogs.question(isVisible() ? this : parentWidget(), text,
+                                     QStringLiteral("Ricarica"), QStringLiteral("Sovrascrivi"))
+                      ? RecordBinding::Resolution::Reload
+                      : RecordBinding::Resolution::Overwrite;
 }
 
 void ArchiveWindow::onReposition()
@@ -415,7 +461,8 @@ void ArchiveWindow::onLeggi()
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
     texts.insert(ArchiveColumns::descriptionBox, descriptionText());
-    for (const QString &message : leggiRecord(m_stato, texts))
+    for (const QString &message :
+         leggiRecord(m_stato, texts) + ReadingsArchive::leggiLetture(m_stato, *m_binding))
         m_dialogs.message(this, message);
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ArchiveSession;
 class Dialogs;
 class StatoLavoro;
 class QLabel;
@@ -24,8 +25,9 @@ class ArchiveWindow : public QDialog
 {
     Q_OBJECT
 public:
+    // session: what the program has learnt about archive files while it runs; may be null.
     ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs, std::function<void(QWidget *)> showHelp,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, ArchiveSession *session = nullptr);
     ~ArchiveWindow() override;
 
     // Shown modally (QDialog::exec); returns when the window is hidden or unloaded.
@@ -49,6 +51,9 @@ public:
     // Refused, with the window still loaded, when the record could not be written; the text
     // says which record.
     Esito unload();
+    // Unloads the window whatever happens: while the record on show cannot be written it asks
+    // "Riprova" (the default: try again) or "Esci senza salvare" (unload without writing it).
+    void unloadAsking(QWidget *parent);
     bool isUnloaded() const { return m_unloaded; }
 
 signals:
@@ -76,6 +81,8 @@ private:
     void dockBinding();
 
     void onError(const QString &text, bool *handled);
+    void onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
+    void finishUnload();
     void onReposition();
     void onDelete();
     void onUpdate();
@@ -94,4 +101,7 @@ private:
     QTimer *m_timer = nullptr;
     QLabel *m_blink = nullptr;
     bool m_unloaded = false;
+    // While unloadAsking tries a write: the errors go into its question, not into boxes.
+    bool m_holdErrors = false;
+    QStringList m_heldErrors;
 };

@@ -97,6 +97,8 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
         dialogs.message(parent, prima);
         return;
     }
+    // The readings reach the file with the record, in its transaction.
+    window->binding()->setNewRecordReadings(stato.letture());
     for (const auto &[box, text] : testiArchivio(stato.lavoro())) {
         if (box == ArchiveColumns::descriptionBox)
             window->setDescriptionText(text);

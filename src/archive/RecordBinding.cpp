@@ -1,23 +1,15 @@
 #include "RecordBinding.h"
 
 #include "ArchiveColumns.h"
-#include "RecordTable.h"
+#include "ArchiveSession.h"
+#include "ReadingsTables.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kLineEditMaximum = 32767; // QLineEdit's own default limit
-
-} // namespace
 
 RecordBinding::RecordBinding(Dialogs *dialogs, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs)
@@ -29,12 +21,11 @@ RecordBinding::RecordBinding(Dialogs *dialogs, QWidget *parent)
 RecordBinding::~RecordBinding()
 {
     // Last resort when the window goes without being unloaded: the record on show is still
-    // written, quietly, since nobody is left to tell.
-    const bool boxesAlive =
-        std::all_of(m_bound.cbegin(), m_bound.cend(), [](const Bound &b) { return b.box; });
-    if (isOpen() && boxesAlive) {
+    // written, quietly, since nobody is left to tell or to ask.
+    if (isOpen() && m_boxes.alive()) {
         const QSignalBlocker blocker(this);
-        writeCurrent();
+        m_dialogs = nullptr;
+        writeCurrent(false);
     }
     discard();
 }
@@ -86,19 +77,14 @@ void RecordBinding::setCaption(const QString &caption)
 
 void RecordBinding::bindBox(QLineEdit *box, const ArchiveColumn &column)
 {
-    const bool counter = column.form == ArchiveColumn::Form::Counter;
-    if (column.limit > 0)
-        box->setMaxLength(column.limit);
-    if (counter)
-        box->setReadOnly(true); // the database alone numbers the records
     m_table.reset();
-    m_bound.append({box, column.name, column.limit, counter, QString()});
+    m_boxes.bind(box, column);
 }
 
 void RecordBinding::bindBox(QPlainTextEdit *box, const ArchiveColumn &column)
 {
     m_table.reset();
-    m_bound.append({box, column.name, 0, false, QString()});
+    m_boxes.bind(box, column);
 }
 
 bool RecordBinding::isOpen() const
@@ -116,78 +102,51 @@ QString RecordBinding::connectionName() const
     return m_file ? m_file->connectionName() : QString();
 }
 
+ArchiveSession *RecordBinding::session()
+{
+    if (!m_session) {
+        m_ownSession = std::make_unique<ArchiveSession>();
+        m_session = m_ownSession.get();
+    }
+    return m_session;
+}
+
 int RecordBinding::absolutePosition() const
 {
-    if (m_isNew)
-        return int(m_counters.size());
-    return m_index;
+    if (m_pending)
+        return int(m_pending->position);
+    return m_current ? int(m_position) : -1;
 }
 
 qint64 RecordBinding::currentCounter() const
 {
-    if (m_isNew)
-        return m_newCounter;
-    return m_index >= 0 ? m_counters.at(m_index) : -1;
+    if (m_pending)
+        return m_pending->counter;
+    return m_current ? m_current->counter.toLongLong() : -1;
 }
 
-QString RecordBinding::boxText(const Bound &bound) const
+int RecordBinding::recordCount()
 {
-    if (auto *line = qobject_cast<QLineEdit *>(bound.box.data()))
-        return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data()))
-        return plain->toPlainText();
-    return QString();
-}
-
-void RecordBinding::setBoxText(Bound &bound, const QString &text)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(bound.box.data())) {
-        // The limit holds for typing; a longer text written by another program is shown
-        // whole and can be shortened but not lengthened.
-        const int base = bound.limit > 0 ? bound.limit : kLineEditMaximum;
-        line->setMaxLength(std::max(base, int(text.size())));
-        // A box that already shows the text, untouched, is only put back at its beginning:
-        // laying the same text out again is most of the cost of a move.
-        if (line->text() != text || line->isModified() || line->isUndoAvailable() ||
-            line->isRedoAvailable())
-            line->setText(text);
-        line->setCursorPosition(0);
-    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(bound.box.data())) {
-        const QTextDocument *document = plain->document();
-        if (plain->toPlainText() != text || document->isModified() || document->isUndoAvailable() ||
-            document->isRedoAvailable())
-            plain->setPlainText(text);
-        else
-            plain->moveCursor(QTextCursor::Start);
-    }
-    bound.shown = boxText(bound);
-}
-
-void RecordBinding::clearBoxes()
-{
-    for (Bound &bound : m_bound)
-        setBoxText(bound, QString());
+    if (!isOpen())
+        return 0;
+    othersWrote();
+    const std::optional<qint64> n = records();
+    return n ? int(*n) : -1;
 }
 
 bool RecordBinding::isEdited() const
 {
-    if (m_isNew)
+    if (m_pending)
         return true;
-    if (m_index < 0)
+    if (!m_current)
         return false;
-    return std::any_of(m_bound.cbegin(), m_bound.cend(), [this](const Bound &b) {
-        return !b.counter && b.box && boxText(b) != b.shown;
-    });
+    return m_boxes.isEdited();
 }
 
 RecordTable &RecordBinding::table()
 {
-    if (!m_table) {
-        QStringList columns;
-        for (const Bound &bound : m_bound)
-            columns << bound.column;
-        m_table = std::make_unique<RecordTable>(*m_file, columns);
-    }
+    if (!m_table)
+        m_table = std::make_unique<RecordTable>(*m_file, m_boxes.columns());
     return *m_table;
 }
 
@@ -200,10 +159,49 @@ void RecordBinding::raiseError(const ArchiveProblem &problem)
         m_dialogs->message(this, problem.text);
 }
 
+bool RecordBinding::failed(const ArchiveProblem &problem)
+{
+    if (problem.ok())
+        return false;
+    raiseError(problem);
+    return true;
+}
+
+bool RecordBinding::othersWrote()
+{
+    // What another program wrote moves the records: the count is read again, and the
+    // position of the next record shown is counted instead of stepped.
+    if (m_file->changedByOthers()) {
+        m_count.reset();
+        m_positionStale = true;
+    }
+    return m_positionStale;
+}
+
+std::optional<qint64> RecordBinding::records()
+{
+    if (!m_count) {
+        qint64 n = 0;
+        if (failed(table().count(n)))
+            return std::nullopt;
+        m_count = n;
+    }
+    return m_count;
+}
+
 bool RecordBinding::open()
 {
     discard();
-    m_file = std::make_unique<ArchiveFile>(m_databaseName, m_busyTimeoutMs);
+    m_file = std::make_unique<ArchiveFile>(m_databaseName, m_busyTimeoutMs, session());
+    if (m_dialogs)
+        m_file->setPasswordSource([this](const QString &prompt) {
+            // Over the window the user sees: the archive window is not shown yet while it
+            // opens its file.
+            QWidget *over = window()->isVisible() || !window()->parentWidget()
+                                ? window()
+                                : window()->parentWidget();
+            return m_dialogs->password(over, prompt, QStringLiteral("Password dell'archivio"));
+        });
     const ArchiveProblem problem = m_file->open();
     if (!problem.ok()) {
         m_file.reset();
@@ -213,30 +211,53 @@ bool RecordBinding::open()
             raiseError(problem);
         return false;
     }
-    if (!readCounters()) {
+    othersWrote(); // from now on, what others write is noticed
+    if (!m_file->notice().ok())
+        raiseError(m_file->notice());
+    // A file that fails at its first read is closed at once and never written.
+    if (!showFirst()) {
         discard();
         return false;
     }
-    if (m_counters.isEmpty()) {
-        emit repositioned();
-        return true;
-    }
-    return load(0);
+    return true;
 }
 
-bool RecordBinding::readCounters()
+bool RecordBinding::showFirst()
 {
-    QList<qint64> counters;
-    const ArchiveProblem problem = table().readCounters(counters);
-    if (!problem.ok()) {
-        raiseError(problem);
+    std::optional<Row> row;
+    if (failed(table().first(row)))
         return false;
+    if (!row) {
+        showNone();
+        return true;
     }
-    m_counters = std::move(counters);
-    m_index = -1;
-    m_deletedAt = -1;
-    m_isNew = false;
+    return show(row, 0, true);
+}
+
+bool RecordBinding::show(const std::optional<Row> &row, qint64 position, bool exact)
+{
+    if (!row)
+        return false;
+    if (!exact && failed(table().countBefore(row->key, position)))
+        return false;
+    m_boxes.show(row->texts);
+    m_current = row->key;
+    m_position = position;
+    m_positionStale = false;
+    m_gap.reset();
+    m_pending.reset();
+    emit repositioned();
     return true;
+}
+
+void RecordBinding::showNone()
+{
+    m_current.reset();
+    m_position = -1;
+    m_gap.reset();
+    m_pending.reset();
+    m_boxes.clear();
+    emit repositioned();
 }
 
 bool RecordBinding::close()
@@ -253,14 +274,13 @@ void RecordBinding::discard()
 {
     m_table.reset(); // its statements before their connection
     m_file.reset();
-    m_counters.clear();
-    m_index = -1;
-    m_deletedAt = -1;
-    m_isNew = false;
-    m_newCounter = -1;
-    for (Bound &bound : m_bound)
-        if (bound.box)
-            setBoxText(bound, QString());
+    m_current.reset();
+    m_position = -1;
+    m_positionStale = false;
+    m_gap.reset();
+    m_pending.reset();
+    m_count.reset();
+    m_boxes.clear();
 }
 
 bool RecordBinding::leave(Action action)
@@ -270,207 +290,261 @@ bool RecordBinding::leave(Action action)
     bool save = true;
     emit validating(action, &save);
     if (save)
-        return writeCurrent();
-    if (m_isNew) {
-        m_isNew = false;
-        m_deletedAt = int(m_counters.size());
-    }
+        return writeCurrent(action == Action::Move);
+    if (m_pending)
+        dropPending();
     return true;
 }
 
-bool RecordBinding::writeCurrent()
+bool RecordBinding::writeCurrent(bool moving)
 {
-    if (m_isNew)
+    if (m_pending)
         return insertNew();
-    if (m_index >= 0 && isEdited())
-        return updateExisting();
+    if (m_current && isEdited())
+        return updateExisting(moving);
     return true;
 }
 
 bool RecordBinding::insertNew()
 {
-    RecordTable::Values values;
-    for (const Bound &bound : m_bound)
-        if (!bound.counter)
-            values.append({bound.column, boxText(bound)});
-    const ArchiveProblem problem = table().insert(m_newCounter, values);
-    if (!problem.ok()) {
-        raiseError(problem);
+    const RecordTable::Values values = m_boxes.values();
+    const Pending pending = *m_pending;
+    qint64 rowid = pending.counter;
+    const QString file = m_databaseName;
+    // Every insert replaces the counter's readings: an empty test only clears what another
+    // program may have left under that counter, and never makes the tables.
+    const RecordTable::AlsoInside readings = [&](QSqlDatabase &db, qint64 counter) {
+        return ReadingsTables(db, file).replace(counter, pending.readings);
+    };
+    const ArchiveProblem problem = pending.placeholder
+                                       ? table().fill(*pending.placeholder, values, rowid, readings)
+                                       : table().insert(pending.counter, values, rowid, readings);
+    if (failed(problem))
         return false;
-    }
-    const qint64 counter = m_newCounter;
-    const auto at = std::lower_bound(m_counters.begin(), m_counters.end(), counter);
-    m_index = int(at - m_counters.begin());
-    m_counters.insert(at, counter);
-    m_isNew = false;
-    m_newCounter = -1;
-    m_lastWritten = counter;
-    for (Bound &bound : m_bound)
-        bound.shown = boxText(bound);
+    if (m_count && !pending.placeholder)
+        ++*m_count;
+    m_pending.reset();
+    m_current = RecordTable::Key{QVariant(pending.counter), rowid};
+    m_position = pending.position;
+    if (othersWrote() && table().countBefore(*m_current, m_position).ok())
+        m_positionStale = false;
+    m_gap.reset();
+    m_lastWritten = pending.counter;
+    m_boxes.written();
+    if (!pending.readings.isEmpty())
+        emit readingsStored(pending.counter);
     return true;
 }
 
-bool RecordBinding::updateExisting()
+bool RecordBinding::updateExisting(bool moving)
 {
-    RecordTable::Values changes;
-    for (const Bound &bound : m_bound) {
-        if (bound.counter || !bound.box)
-            continue;
-        const QString text = boxText(bound);
-        if (text != bound.shown) // columns the user did not touch are left as the file has them
-            changes.append({bound.column, text});
-    }
-    const qint64 counter = m_counters.at(m_index);
-    bool gone = false;
-    const ArchiveProblem problem = table().update(counter, changes, gone);
-    if (gone) {
-        // Another program removed the record: it leaves the list, so the window is not held
-        // on a record that can never be written.
-        raiseError(m_file->problem(ArchiveProblem::RecordGone, QString::number(counter)));
-        m_deletedAt = m_index;
-        m_counters.removeAt(m_index);
-        m_index = -1;
-        clearBoxes();
-        return false;
-    }
-    if (!problem.ok()) {
-        raiseError(problem);
-        return false;
-    }
-    m_lastWritten = counter;
-    for (Bound &bound : m_bound)
-        bound.shown = boxText(bound);
-    return true;
-}
-
-bool RecordBinding::load(int index)
-{
-    while (index >= 0 && index < m_counters.size()) {
-        QList<QString> texts;
-        bool found = false;
-        const ArchiveProblem problem = table().readRow(m_counters.at(index), texts, found);
-        if (!problem.ok()) {
-            raiseError(problem);
+    const RecordTable::Values changes = m_boxes.changes();
+    const qint64 counter = m_current->counter.toLongLong();
+    RecordTable::Written written = RecordTable::Written::Yes;
+    QList<QString> now;
+    ArchiveProblem problem =
+        table().update(m_current->counter, m_boxes.loaded(), changes, false, written, now);
+    if (written == RecordTable::Written::Changed) {
+        // Another program wrote the record after it was shown: never overwritten unasked.
+        Resolution resolution = Resolution::Undecided;
+        emit changedElsewhere(counter, &resolution);
+        if (resolution == Resolution::Reload) {
+            m_boxes.show(now);
+            emit repositioned();
+            return !moving; // a move stops on the record as it now is
+        }
+        if (resolution == Resolution::Undecided) {
+            raiseError(m_file->problem(ArchiveProblem::Changed, QString::number(counter)));
             return false;
         }
-        if (found) {
-            showTexts(texts);
-            m_index = index;
-            m_deletedAt = -1;
-            m_isNew = false;
-            emit repositioned();
-            return true;
-        }
-        m_counters.removeAt(index); // removed meanwhile by another program
+        const QList<QString> seen = now;
+        problem = table().update(m_current->counter, seen, changes, true, written, now);
     }
-    m_index = -1;
-    m_deletedAt = int(m_counters.size());
-    clearBoxes();
-    emit repositioned();
-    return false;
+    if (written == RecordTable::Written::Gone) {
+        // Another program removed the record: the window is not held on a record that can
+        // never be written.
+        raiseError(m_file->problem(ArchiveProblem::RecordGone, QString::number(counter)));
+        m_gap = m_current;
+        m_gapPosition = m_position;
+        m_current.reset();
+        m_count.reset();
+        m_boxes.clear();
+        return false;
+    }
+    if (failed(problem))
+        return false;
+    m_lastWritten = counter;
+    m_boxes.written(now);
+    return true;
 }
 
-void RecordBinding::showTexts(const QList<QString> &texts)
+void RecordBinding::dropPending()
 {
-    for (int i = 0; i < m_bound.size() && i < texts.size(); ++i)
-        setBoxText(m_bound[i], texts.at(i));
+    const Pending pending = *m_pending;
+    m_pending.reset();
+    // An empty row that held the counter goes with the record; a counter reserved in the
+    // sequence is simply not used, as an AutoNumber.
+    if (pending.placeholder && table().dropPlaceholder(*pending.placeholder).ok())
+        m_count.reset();
+    m_gap =
+        pending.placeholder.value_or(RecordTable::Key{QVariant(pending.counter), pending.counter});
+    m_gapPosition = pending.position;
+    m_boxes.clear();
 }
 
 bool RecordBinding::moveFirst()
 {
-    return moveTo(0);
+    if (!isOpen() || !leave(Action::Move))
+        return false;
+    othersWrote();
+    std::optional<Row> row;
+    if (failed(table().first(row)))
+        return false;
+    if (!row) {
+        if (m_current)
+            showNone();
+        return false;
+    }
+    return show(row, 0, true);
 }
 
 bool RecordBinding::moveLast()
 {
     if (!isOpen() || !leave(Action::Move))
         return false;
-    if (m_counters.isEmpty())
+    othersWrote();
+    std::optional<Row> row;
+    if (failed(table().last(row)))
         return false;
-    return load(int(m_counters.size()) - 1);
+    if (!row) {
+        if (m_current)
+            showNone();
+        return false;
+    }
+    const std::optional<qint64> n = records();
+    return n && show(row, *n - 1, true);
 }
 
 bool RecordBinding::moveNext()
 {
-    if (!isOpen())
+    if (!isOpen() || !leave(Action::Move))
         return false;
-    const int deletedAt = m_deletedAt;
-    if (!leave(Action::Move))
+    const bool others = othersWrote();
+    std::optional<Row> row;
+    qint64 position = 0;
+    ArchiveProblem problem;
+    if (m_current) {
+        problem = table().after(*m_current, row);
+        position = m_position + 1;
+    } else if (m_gap) {
+        // The record after the one removed takes its place.
+        problem = table().after(*m_gap, row);
+        position = m_gapPosition;
+    } else {
+        problem = table().first(row);
+    }
+    if (failed(problem))
         return false;
-    const int target = m_index >= 0 ? m_index + 1 : std::max(deletedAt, 0);
-    if (target >= m_counters.size())
-        return false;
-    return load(target);
+    return show(row, position, !others);
 }
 
 bool RecordBinding::movePrevious()
 {
-    if (!isOpen())
+    if (!isOpen() || !leave(Action::Move))
         return false;
-    const int deletedAt = m_deletedAt;
-    if (!leave(Action::Move))
+    const bool others = othersWrote();
+    std::optional<Row> row;
+    qint64 position = 0;
+    ArchiveProblem problem;
+    if (m_current) {
+        problem = table().before(*m_current, row);
+        position = m_position - 1;
+    } else if (m_gap) {
+        problem = table().before(*m_gap, row);
+        position = m_gapPosition - 1;
+    } else {
         return false;
-    const int target = m_index >= 0 ? m_index - 1 : deletedAt - 1;
-    if (target < 0 || target >= m_counters.size())
+    }
+    if (failed(problem))
         return false;
-    return load(target);
+    return show(row, position, !others);
 }
 
 bool RecordBinding::moveTo(int position)
 {
-    if (!isOpen() || !leave(Action::Move))
+    if (!isOpen() || !leave(Action::Move) || position < 0)
         return false;
-    if (position < 0 || position >= m_counters.size())
+    othersWrote();
+    std::optional<Row> row;
+    if (failed(table().atPosition(position, row)))
         return false;
-    return load(position);
+    return show(row, position, true);
 }
 
 bool RecordBinding::moveToCounter(qint64 counter)
 {
     if (!isOpen() || !leave(Action::Move))
         return false;
-    const auto at = std::lower_bound(m_counters.cbegin(), m_counters.cend(), counter);
-    if (at == m_counters.cend() || *at != counter)
-        return false;
-    return load(int(at - m_counters.cbegin()));
-}
-
-qint64 RecordBinding::reserveCounter()
-{
-    qint64 next = -1;
-    const ArchiveProblem problem = table().reserveCounter(m_lastReserved, next);
-    if (!problem.ok()) {
-        raiseError(problem);
-        return -1;
+    const bool others = othersWrote();
+    std::optional<Row> row;
+    if (m_current && m_current->counter.toLongLong() == counter) {
+        // The record on show, read again: the same key, the same position.
+        if (failed(table().atOrAfter(*m_current, row)))
+            return false;
+        if (!row || !(row->key == *m_current))
+            return false;
+        return show(row, m_position, !others);
     }
-    m_lastReserved = next;
-    return next;
+    if (failed(table().withCounter(counter, row)))
+        return false;
+    return show(row, 0, false);
 }
 
 bool RecordBinding::addNew()
 {
     if (!isOpen() || !leave(Action::Add))
         return false;
-    const qint64 counter = reserveCounter();
-    if (counter < 0)
+    othersWrote();
+    qint64 counter = -1;
+    std::optional<RecordTable::Key> placeholder;
+    if (failed(table().reserveCounter(m_lastReserved, counter, placeholder)))
         return false;
-    m_isNew = true;
-    m_newCounter = counter;
-    m_index = -1;
-    m_deletedAt = -1;
-    clearBoxes();
-    for (Bound &bound : m_bound)
-        if (bound.counter)
-            setBoxText(bound, QString::number(counter));
+    m_lastReserved = counter;
+    if (placeholder && m_count)
+        ++*m_count;
+    // The new record stands after the last one (after its own empty row, when it has one).
+    const std::optional<qint64> n = records();
+    if (!n) {
+        if (placeholder)
+            table().dropPlaceholder(*placeholder);
+        m_count.reset();
+        return false;
+    }
+    m_pending = Pending{counter, placeholder, *n - (placeholder ? 1 : 0)};
+    m_positionStale = false;
+    m_current.reset();
+    m_gap.reset();
+    m_boxes.showCounter(counter);
     emit repositioned();
     return true;
+}
+
+void RecordBinding::setNewRecordReadings(const LoadTest &readings)
+{
+    if (m_pending)
+        m_pending->readings = readings;
+}
+
+LoadTest RecordBinding::newRecordReadings() const
+{
+    return m_pending ? m_pending->readings : LoadTest();
 }
 
 bool RecordBinding::update()
 {
     if (!isOpen() || !hasCurrent())
         return false;
-    return writeCurrent();
+    return writeCurrent(false);
 }
 
 bool RecordBinding::remove()
@@ -479,23 +553,19 @@ bool RecordBinding::remove()
         return false;
     bool save = true;
     emit validating(Action::Delete, &save);
-    if (m_isNew) {
+    if (m_pending) {
         // Never written: dropping it is all there is to do.
-        m_isNew = false;
-        m_newCounter = -1;
-        m_deletedAt = int(m_counters.size());
-        clearBoxes();
+        dropPending();
         return true;
     }
-    const ArchiveProblem problem = table().remove(m_counters.at(m_index));
-    if (!problem.ok()) {
-        raiseError(problem);
+    if (failed(table().remove(m_current->counter)))
         return false;
-    }
-    m_deletedAt = m_index;
-    m_counters.removeAt(m_index);
-    m_index = -1;
-    clearBoxes();
+    if (m_count)
+        --*m_count;
+    m_gap = m_current;
+    m_gapPosition = m_position;
+    m_current.reset();
+    m_boxes.clear();
     return true;
 }
 
@@ -505,12 +575,9 @@ bool RecordBinding::refresh()
         return open(); // a file that could not be opened is tried again, and told again
     if (!leave(Action::Refresh))
         return false;
-    if (!readCounters())
-        return false;
-    if (m_counters.isEmpty()) {
-        clearBoxes();
-        emit repositioned();
-        return true;
-    }
-    return load(0);
+    othersWrote();
+    m_count.reset();
+    m_current.reset();
+    m_gap.reset();
+    return showFirst();
 }

@@ -1,50 +1,65 @@
 #include "RecordTable.h"
 
 #include "ArchiveColumns.h"
+#include "ReadingsTables.h"
+#include "ServerArchive.h"
+#include "SqliteArchive.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QVariant>
 
 #include <algorithm>
-#include <charconv>
-#include <optional>
+#include <limits>
 
 namespace {
 
-// The counters of a comma-separated list; nothing when one is not a whole number.
-std::optional<QList<qint64>> parseCounters(QByteArrayView text)
+// A failure of our own inside a write: the write rolls back, and the caller reports the
+// problem it set instead of this text.
+QSqlError refusal()
 {
-    QList<qint64> counters;
-    counters.reserve(text.size() / 4 + 1);
-    const char *at = text.data();
-    const char *const end = at + text.size();
-    while (at < end) {
-        qint64 value = 0;
-        const auto [next, error] = std::from_chars(at, end, value);
-        if (error != std::errc() || (next != end && *next != ','))
-            return std::nullopt;
-        counters.append(value);
-        at = next + 1;
-    }
-    return counters;
+    return QSqlError(QString(), QStringLiteral("refused"), QSqlError::StatementError);
 }
 
-QSqlError failure(const QString &what)
+QString textOf(const QVariant &value)
 {
-    return QSqlError(QString(), what, QSqlError::StatementError);
-}
-
-QString table()
-{
-    return ArchiveFile::quoted(ArchiveColumns::tableName());
+    return value.isNull() ? QString() : value.toString();
 }
 
 } // namespace
 
 RecordTable::RecordTable(ArchiveFile &file, const QStringList &columns)
-    : m_file(file), m_columns(columns)
+    : m_file(file), m_columns(columns), m_dialect(file.dialect()),
+      m_generation(file.connectionGeneration())
 {
+}
+
+QString RecordTable::table() const
+{
+    return m_dialect.table();
+}
+
+QString RecordTable::counter() const
+{
+    return m_dialect.counter();
+}
+
+QString RecordTable::columnList() const
+{
+    QStringList quoted;
+    for (const QString &column : m_columns)
+        quoted << m_dialect.name(column);
+    return quoted.join(QStringLiteral(", "));
+}
+
+ArchiveProblem RecordTable::connected()
+{
+    const ArchiveProblem problem = m_file.ready();
+    if (problem.ok() && m_generation != m_file.connectionGeneration()) {
+        // Prepared on a connection that is gone.
+        m_reads.clear();
+        m_generation = m_file.connectionGeneration();
+    }
+    return problem;
 }
 
 RecordTable::~RecordTable() = default;
@@ -57,167 +72,356 @@ QString RecordTable::counterColumn()
     return QString();
 }
 
-ArchiveProblem RecordTable::readCounters(QList<qint64> &counters)
+QSqlQuery *RecordTable::prepared(Read kind, ArchiveProblem &problem)
 {
-    // Every counter in one value, "1,2,5,...": on a large archive the driver's cost for each
-    // row would be most of the time the window takes to open.
-    QSqlQuery query(m_file.database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT CAST(group_concat(%1) AS BLOB) FROM %2")
-                        .arg(ArchiveFile::quoted(counterColumn()), table())) ||
-        !query.next())
-        return m_file.problemFrom(query.lastError());
-    std::optional<QList<qint64>> parsed = parseCounters(query.value(0).toByteArray());
-    if (!parsed)
-        return m_file.problem(ArchiveProblem::NotArchive,
-                              QStringLiteral("un contatore non è un numero intero"));
-    // The table is read in the order of its counters; sorting is only a safeguard.
-    if (!std::is_sorted(parsed->cbegin(), parsed->cend()))
-        std::sort(parsed->begin(), parsed->end());
-    counters = std::move(*parsed);
-    return ArchiveProblem();
-}
-
-QSqlQuery *RecordTable::rowQuery(ArchiveProblem &problem)
-{
-    // Prepared once for the file that is open: moving costs one bound read, not a parse.
-    if (m_rowQuery)
-        return m_rowQuery.get();
-    QStringList quoted;
-    for (const QString &column : m_columns)
-        quoted << ArchiveFile::quoted(column);
+    // Each read is prepared once for the file that is open: a move costs one bound read of one
+    // row by its key, whatever the size of the table.
+    if (const auto found = m_reads.find(kind); found != m_reads.end())
+        return found->second.get();
+    const QString select =
+        QStringLiteral("SELECT %1, %2 FROM %3 ").arg(columnList(), m_dialect.keyColumns(), table());
+    const QString up = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m_dialect.keyOrder(false));
+    const QString down = QStringLiteral(" ORDER BY %1 LIMIT 1").arg(m_dialect.keyOrder(true));
+    QString statement;
+    switch (kind) {
+    case Read::First:
+        statement = select + up;
+        break;
+    case Read::Last:
+        statement = select + down;
+        break;
+    case Read::After:
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral(">")) + up;
+        break;
+    case Read::Before:
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral("<")) + down;
+        break;
+    case Read::AtOrAfter:
+        statement = select + QStringLiteral("WHERE ") + m_dialect.keyIs(QStringLiteral(">=")) + up;
+        break;
+    case Read::WithCounter:
+        statement = select + QStringLiteral("WHERE %1 = ?").arg(counter()) + up;
+        break;
+    case Read::AtPosition:
+        statement = select + up + QStringLiteral(" OFFSET ?");
+        break;
+    }
     auto query = std::make_unique<QSqlQuery>(m_file.database());
     query->setForwardOnly(true);
-    if (!query->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                            .arg(quoted.join(QStringLiteral(", ")), table(),
-                                 ArchiveFile::quoted(counterColumn())))) {
-        problem = m_file.problemFrom(query->lastError());
+    if (!query->prepare(statement)) {
+        problem = m_file.failure(query->lastError());
         return nullptr;
     }
-    m_rowQuery = std::move(query);
-    return m_rowQuery.get();
+    return m_reads.emplace(kind, std::move(query)).first->second.get();
 }
 
-ArchiveProblem RecordTable::readRow(qint64 counter, QList<QString> &texts, bool &found)
+ArchiveProblem RecordTable::readRow(Read kind, const QVariantList &values, std::optional<Row> &row)
 {
-    ArchiveProblem problem;
-    QSqlQuery *query = rowQuery(problem);
+    row.reset();
+    ArchiveProblem problem = connected();
+    if (!problem.ok())
+        return problem;
+    QSqlQuery *query = prepared(kind, problem);
     if (!query)
         return problem;
-    query->addBindValue(counter);
+    for (const QVariant &value : values)
+        query->addBindValue(value);
     if (!query->exec())
-        return m_file.problemFrom(query->lastError());
-    texts.clear();
-    found = query->next();
-    if (found)
-        for (int i = 0; i < m_columns.size(); ++i)
-            texts << (query->value(i).isNull() ? QString() : query->value(i).toString());
+        return m_file.failure(query->lastError());
+    if (query->next()) {
+        Row read;
+        const int n = int(m_columns.size());
+        read.texts.reserve(n);
+        for (int i = 0; i < n; ++i)
+            read.texts << textOf(query->value(i));
+        if (m_dialect.isServer()) {
+            const qint64 counter = query->value(n).toLongLong();
+            read.key = {QVariant(counter), counter};
+        } else {
+            read.key = {query->value(n), query->value(n + 1).toLongLong()};
+        }
+        row = std::move(read);
+    } else if (query->lastError().type() != QSqlError::NoError) {
+        problem = m_file.failure(query->lastError());
+    }
     // Done with the row: a statement left open would keep the file locked for others.
     query->finish();
+    return problem;
+}
+
+ArchiveProblem RecordTable::first(std::optional<Row> &row)
+{
+    return readRow(Read::First, {}, row);
+}
+
+ArchiveProblem RecordTable::last(std::optional<Row> &row)
+{
+    return readRow(Read::Last, {}, row);
+}
+
+ArchiveProblem RecordTable::after(const Key &key, std::optional<Row> &row)
+{
+    return readRow(Read::After, m_dialect.keyValues(key.counter, key.rowid), row);
+}
+
+ArchiveProblem RecordTable::before(const Key &key, std::optional<Row> &row)
+{
+    return readRow(Read::Before, m_dialect.keyValues(key.counter, key.rowid), row);
+}
+
+ArchiveProblem RecordTable::atOrAfter(const Key &key, std::optional<Row> &row)
+{
+    return readRow(Read::AtOrAfter, m_dialect.keyValues(key.counter, key.rowid), row);
+}
+
+ArchiveProblem RecordTable::withCounter(qint64 value, std::optional<Row> &row)
+{
+    return readRow(Read::WithCounter, {value}, row);
+}
+
+ArchiveProblem RecordTable::atPosition(qint64 position, std::optional<Row> &row)
+{
+    return readRow(Read::AtPosition, {position}, row);
+}
+
+ArchiveProblem RecordTable::countWhere(const QString &condition, const QVariantList &values,
+                                       qint64 &records)
+{
+    const ArchiveProblem problem = connected();
+    if (!problem.ok())
+        return problem;
+    QSqlQuery query(m_file.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table(), condition)))
+        return m_file.failure(query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return m_file.failure(query.lastError());
+    records = query.value(0).toLongLong();
     return ArchiveProblem();
 }
 
-ArchiveProblem RecordTable::insert(qint64 counter, const Values &values)
+ArchiveProblem RecordTable::count(qint64 &records)
 {
-    QStringList columns{ArchiveFile::quoted(counterColumn())};
+    return countWhere(QString(), {}, records);
+}
+
+ArchiveProblem RecordTable::countBefore(const Key &key, qint64 &records)
+{
+    return countWhere(QStringLiteral(" WHERE ") + m_dialect.keyIs(QStringLiteral("<")),
+                      m_dialect.keyValues(key.counter, key.rowid), records);
+}
+
+ArchiveProblem RecordTable::outcome(const ArchiveProblem &written,
+                                    const ArchiveProblem &refused) const
+{
+    return !refused.ok() ? refused : written;
+}
+
+ArchiveProblem RecordTable::insert(qint64 value, const Values &values, qint64 &rowid,
+                                   const AlsoInside &alsoInside)
+{
+    QStringList columns{counter()};
     QStringList marks{QStringLiteral("?")};
     for (const auto &[column, text] : values) {
-        columns << ArchiveFile::quoted(column);
+        columns << m_dialect.name(column);
         marks << QStringLiteral("?");
     }
     const QString statement =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table(), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        QStringLiteral("%1 %2 (%3) VALUES (%4)")
+            .arg(m_dialect.insertInto(), table(), columns.join(QStringLiteral(", ")),
+                 marks.join(QStringLiteral(", ")));
+    const bool server = m_dialect.isServer();
     return m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
         if (!query.prepare(statement))
             return query.lastError();
-        query.addBindValue(counter);
+        query.addBindValue(value);
         for (const auto &[column, text] : values)
             query.addBindValue(ArchiveFile::storedValue(text));
-        return query.exec() ? QSqlError() : query.lastError();
+        if (!query.exec())
+            return query.lastError();
+        rowid = server ? value : query.lastInsertId().toLongLong();
+        return alsoInside ? alsoInside(db, value) : QSqlError();
     });
 }
 
-ArchiveProblem RecordTable::update(qint64 counter, const Values &changes, bool &gone)
+ArchiveProblem RecordTable::fill(const Key &reserved, const Values &values, qint64 &rowid,
+                                 const AlsoInside &alsoInside)
 {
     QStringList assignments;
-    for (const auto &[column, text] : changes)
-        assignments << ArchiveFile::quoted(column) + QStringLiteral(" = ?");
-    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                  .arg(table(), assignments.join(QStringLiteral(", ")),
-                                       ArchiveFile::quoted(counterColumn()));
-    gone = false;
-    return m_file.write([&](QSqlDatabase &db) {
+    for (const auto &[column, text] : values)
+        assignments << m_dialect.name(column) + QStringLiteral(" = ?");
+    const QString statement =
+        QStringLiteral("%1 %2 SET %3 WHERE %4")
+            .arg(m_dialect.update(), table(), assignments.join(QStringLiteral(", ")),
+                 m_dialect.keyIs(QStringLiteral("=")));
+    bool gone = false;
+    const ArchiveProblem written = m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
+        if (!query.prepare(statement))
+            return query.lastError();
+        for (const auto &[column, text] : values)
+            query.addBindValue(ArchiveFile::storedValue(text));
+        for (const QVariant &key : m_dialect.keyValues(reserved.counter, reserved.rowid))
+            query.addBindValue(key);
+        if (!query.exec())
+            return query.lastError();
+        gone = query.numRowsAffected() == 0;
+        rowid = reserved.rowid;
+        if (gone || !alsoInside)
+            return QSqlError();
+        return alsoInside(db, reserved.counter.toLongLong());
+    });
+    if (written.ok() && gone)
+        return insert(reserved.counter.toLongLong(), values, rowid, alsoInside);
+    return written;
+}
+
+ArchiveProblem RecordTable::update(const QVariant &value, const QList<QString> &shown,
+                                   const Values &changes, bool overwrite, Written &written,
+                                   QList<QString> &now)
+{
+    const QString check = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 2%4")
+                              .arg(columnList(), table(), counter(), m_dialect.lockRead());
+    QStringList assignments;
+    for (const auto &[column, text] : changes)
+        assignments << m_dialect.name(column) + QStringLiteral(" = ?");
+    const QString statement =
+        QStringLiteral("%1 %2 SET %3 WHERE %4 = ?")
+            .arg(m_dialect.update(), table(), assignments.join(QStringLiteral(", ")), counter());
+    written = Written::Yes;
+    ArchiveProblem refused;
+    const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
+        // Read and written in the same transaction: nobody changes the row in between.
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(check))
+            return query.lastError();
+        query.addBindValue(value);
+        if (!query.exec())
+            return query.lastError();
+        if (!query.next()) {
+            written = Written::Gone;
+            return refusal();
+        }
+        now.clear();
+        for (int i = 0; i < m_columns.size(); ++i)
+            now << textOf(query.value(i));
+        if (query.next()) {
+            refused = m_file.problem(ArchiveProblem::CounterNotUnique, textOf(value));
+            return refusal();
+        }
+        query.finish();
+        if (!overwrite && now != shown) {
+            written = Written::Changed;
+            return refusal();
+        }
+        if (changes.isEmpty())
+            return QSqlError();
         if (!query.prepare(statement))
             return query.lastError();
         for (const auto &[column, text] : changes)
             query.addBindValue(ArchiveFile::storedValue(text));
-        query.addBindValue(counter);
-        if (!query.exec())
-            return query.lastError();
-        if (query.numRowsAffected() == 0) {
-            gone = true;
-            return failure(QStringLiteral("record gone"));
-        }
-        return QSqlError();
-    });
-}
-
-ArchiveProblem RecordTable::remove(qint64 counter)
-{
-    return m_file.write([&](QSqlDatabase &db) {
-        QSqlQuery query(db);
-        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                               .arg(table(), ArchiveFile::quoted(counterColumn()))))
-            return query.lastError();
-        query.addBindValue(counter);
+        query.addBindValue(value);
         return query.exec() ? QSqlError() : query.lastError();
     });
+    if (written != Written::Yes)
+        return ArchiveProblem();
+    return outcome(result, refused);
 }
 
-ArchiveProblem RecordTable::reserveCounter(qint64 lastReserved, qint64 &next)
+ArchiveProblem RecordTable::remove(const QVariant &value)
 {
-    const QString name = ArchiveColumns::tableName();
-    return m_file.write([&](QSqlDatabase &db) {
+    ArchiveProblem refused;
+    const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                       "name = 'sqlite_sequence'")))
+        if (!query.prepare(
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 = ? LIMIT 2)%3")
+                    .arg(table(), counter(), m_dialect.subqueryName())))
             return query.lastError();
-        const bool hasSequence = query.next();
-        qint64 seq = 0;
-        if (hasSequence) {
-            if (!query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?")))
-                return query.lastError();
-            query.addBindValue(name);
-            if (!query.exec())
-                return query.lastError();
-            if (query.next())
-                seq = query.value(0).toLongLong();
+        query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return query.lastError();
+        if (query.value(0).toInt() > 1) {
+            refused = m_file.problem(ArchiveProblem::CounterNotUnique, textOf(value));
+            return refusal();
         }
-        if (!query.exec(QStringLiteral("SELECT MAX(%1) FROM %2")
-                            .arg(ArchiveFile::quoted(counterColumn()), table())))
+        if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table(), counter())))
             return query.lastError();
-        const qint64 highest = query.next() ? query.value(0).toLongLong() : 0;
-        next = std::max({seq, highest, lastReserved}) + 1;
-        if (!hasSequence)
-            return QSqlError(); // a table made without AUTOINCREMENT: the highest one decides
-        if (!query.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?")))
-            return query.lastError();
-        query.addBindValue(next);
-        query.addBindValue(name);
+        query.addBindValue(value);
         if (!query.exec())
             return query.lastError();
-        if (query.numRowsAffected() == 0) {
-            if (!query.prepare(
-                    QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)")))
-                return query.lastError();
-            query.addBindValue(name);
-            query.addBindValue(next);
-            if (!query.exec())
-                return query.lastError();
+        bool whole = false;
+        const qint64 number = value.toLongLong(&whole);
+        return whole ? ReadingsTables(db, m_file.path()).remove(number) : QSqlError();
+    });
+    return outcome(result, refused);
+}
+
+ArchiveProblem RecordTable::reserveCounter(qint64 lastReserved, qint64 &next,
+                                           std::optional<Key> &placeholder)
+{
+    const QString name = ArchiveColumns::tableName();
+    const bool fromSequence = m_file.countersFromSequence();
+    placeholder.reset();
+    if (m_dialect.isServer())
+        return m_file.write([&](QSqlDatabase &db) {
+            return ServerArchive::reserveCounter(db, std::max(lastReserved, qint64(0)), next);
+        });
+    ArchiveProblem refused;
+    const ArchiveProblem result = m_file.write([&](QSqlDatabase &db) {
+        qint64 sequence = 0;
+        if (fromSequence) {
+            const QSqlError error = SqliteArchive::sequence(db, name, sequence);
+            if (error.type() != QSqlError::NoError)
+                return error;
         }
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(counter(), table())))
+            return query.lastError();
+        const qint64 highest = query.next() ? query.value(0).toLongLong() : 0;
+        query.finish();
+        const qint64 top = std::max({sequence, highest, lastReserved, qint64(0)});
+        if (top == std::numeric_limits<qint64>::max()) {
+            refused = m_file.problem(ArchiveProblem::CountersUsedUp, QString::number(top));
+            return refusal();
+        }
+        next = top + 1;
+        if (fromSequence)
+            return SqliteArchive::setSequence(db, name, next);
+        if (!query.prepare(QStringLiteral("%1 %2 (%3) VALUES (?)")
+                               .arg(m_dialect.insertInto(), table(), counter())))
+            return query.lastError();
+        query.addBindValue(next);
+        if (!query.exec())
+            return query.lastError();
+        placeholder = Key{QVariant(next), query.lastInsertId().toLongLong()};
         return QSqlError();
+    });
+    if (!result.ok() || !refused.ok())
+        placeholder.reset();
+    return outcome(result, refused);
+}
+
+ArchiveProblem RecordTable::dropPlaceholder(const Key &reserved)
+{
+    QStringList empty;
+    for (const QString &column : m_columns)
+        if (column != counterColumn())
+            empty << m_dialect.name(column) + QStringLiteral(" IS NULL");
+    const QString statement =
+        QStringLiteral("DELETE FROM %1 WHERE %2%3")
+            .arg(table(), m_dialect.keyIs(QStringLiteral("=")),
+                 empty.isEmpty() ? QString()
+                                 : QStringLiteral(" AND ") + empty.join(QStringLiteral(" AND ")));
+    return m_file.write([&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!query.prepare(statement))
+            return query.lastError();
+        for (const QVariant &key : m_dialect.keyValues(reserved.counter, reserved.rowid))
+            query.addBindValue(key);
+        return query.exec() ? QSqlError() : query.lastError();
     });
 }

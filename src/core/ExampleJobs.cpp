@@ -21,6 +21,20 @@ void fillCommon(Lavoro &l)
     l.solIT = QStringLiteral("T");
 }
 
+ReadingRow readingRow(int step, Phase phase, double load, const char *time, double temperature,
+                      std::initializer_list<double> readings)
+{
+    ReadingRow row;
+    row.step = step;
+    row.phase = phase;
+    row.load = load;
+    row.time = QString::fromLatin1(time);
+    row.temperature = temperature;
+    for (const double reading : readings)
+        row.readings << reading;
+    return row;
+}
+
 } // namespace
 
 namespace ExampleJobs {
@@ -92,6 +106,35 @@ Lavoro second()
     l.Descrizione = QStringLiteral("Solaio di copertura, campata intermedia.");
     l.solIT = QStringLiteral("I");
     return l;
+}
+
+LoadTest firstReadings()
+{
+    const QList<Gauge> gauges = {{QStringLiteral("F1"), GaugePosition::Midspan, 0.01},
+                                 {QStringLiteral("A1"), GaugePosition::Support, 0.01},
+                                 {QStringLiteral("A2"), GaugePosition::Support, 0.01}};
+    const Phase on = Phase::Loading;
+    const Phase off = Phase::Unloading;
+    const QList<ReadingRow> rows = {
+        readingRow(0, on, 0, "08:00", 14.5, {0.00, 0.00, 0.00}),
+        readingRow(1, on, 109.5, "08:20", 14.6, {0.58, 0.02, 0.02}),
+        readingRow(1, on, 109.5, "08:35", 14.7, {0.59, 0.02, 0.03}),
+        readingRow(2, on, 219, "08:55", 15.0, {1.18, 0.04, 0.04}),
+        readingRow(2, on, 219, "09:10", 15.2, {1.19, 0.04, 0.05}),
+        readingRow(3, on, 328.5, "09:30", 15.5, {1.80, 0.05, 0.06}),
+        readingRow(3, on, 328.5, "09:45", 15.7, {1.81, 0.06, 0.06}),
+        readingRow(4, on, 438, "10:05", 16.0, {2.41, 0.07, 0.08}),
+        readingRow(4, on, 438, "10:35", 16.4, {2.42, 0.08, 0.08}),
+        readingRow(4, on, 438, "11:05", 16.8, {2.43, 0.08, 0.08}),
+        readingRow(5, off, 328.5, "11:25", 17.0, {2.02, 0.07, 0.07}),
+        readingRow(6, off, 219, "11:45", 17.1, {1.55, 0.05, 0.06}),
+        readingRow(7, off, 109.5, "12:05", 17.2, {1.02, 0.04, 0.04}),
+        readingRow(8, off, 0, "12:25", 17.3, {0.33, 0.02, 0.02}),
+        readingRow(8, off, 0, "12:55", 17.2, {0.32, 0.02, 0.02}),
+    };
+    LoadTest test;
+    test.setReadings(gauges, rows);
+    return test;
 }
 
 Esito derive(Lavoro &job, const QString &avanz)

@@ -2,6 +2,7 @@
 
 #include "Esito.h"
 #include "Lavoro.h"
+#include "LoadTest.h"
 
 #include <QList>
 
@@ -15,6 +16,13 @@ namespace ExampleJobs {
 Lavoro first();
 // The strip L = 420, I = 40, B = 100, H = 20, s = 4, b0 = 10, simply supported, in the rough.
 Lavoro second();
+
+// The load test of the first job as read on site: F1 at midspan, A1 and A2 at the supports
+// (0,01 mm), four loading steps of 109,5 kg/m² up to its carprovamq of 438 kg/m², each held
+// until the readings settle, three unloading steps and the residual at 0, held too. Net
+// deflections 0,565, 1,145, 1,75 and 2,35 mm under load, 0,30 mm residual: against the
+// theoretical 4,06 mm the test passes (residual 12,8 %, linearity index 3,8 %).
+LoadTest firstReadings();
 
 // Both, with their section, test load, load elements, theoretical deflection and start date in
 // words computed; a refusal of a calculation names the field at fault.

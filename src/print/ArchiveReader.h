@@ -15,4 +15,7 @@ public:
     // The matching records in counter order; a refusal names the file and the cause.
     static Esito read(const QString &file, const SelectionFormula &formula,
                       QList<ArchiveRecord> &records);
+    // The counters of all its records in order, to be read one by one (a batch over a whole
+    // archive holds one record at a time).
+    static Esito counters(const QString &file, QList<qint64> &counters);
 };

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -49,23 +50,69 @@ QTextFrame *outerFrameOf(const QTextBlock &block, QTextFrame *root)
     return frame == root ? nullptr : frame;
 }
 
+// Where a block's text stands. A line that would cross a page's end is moved down to the next
+// page inside the block's own layout, which the block's bounding rectangle does not show: a
+// block that begins at the very end of a page has its text on the next one.
+QRectF textRectOf(const QTextBlock &block, QAbstractTextDocumentLayout *layout)
+{
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QTextLayout *text = block.layout();
+    if (!text || text->lineCount() == 0)
+        return rect;
+    const QTextLine first = text->lineAt(0);
+    const QTextLine last = text->lineAt(text->lineCount() - 1);
+    // The rectangle starts where the block's layout does, in the document's coordinates also
+    // for a block in a table's cell; the lines stand below that.
+    const double top = rect.top() + first.y();
+    const double bottom = rect.top() + last.y() + last.height();
+    return QRectF(rect.left(), top, rect.width(), bottom - top);
+}
+
+// Where the first text after a block stands: the next block with text, or a table's first cell.
+// Negative when nothing follows.
+double topOfWhatFollows(const QTextBlock &block, QAbstractTextDocumentLayout *layout,
+                        QTextFrame *root)
+{
+    for (QTextBlock b = block.next(); b.isValid(); b = b.next())
+        if (outerFrameOf(b, root) || !b.text().trimmed().isEmpty())
+            return textRectOf(b, layout).top();
+    return -1;
+}
+
+void breakBefore(const QTextBlock &block)
+{
+    QTextCursor cursor(block);
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    cursor.setBlockFormat(format);
+}
+
 } // namespace
 
 DocumentPages::DocumentPages(const PrintedDocument &document)
-    : m_layoutDevice(1, 1, QImage::Format_RGB32), m_parts(document.parts)
+    : m_layoutDevice(1, 1, QImage::Format_RGB32), m_parts(document.parts),
+      m_objects(document.objects)
 {
     // A device of its own at 96 dpi: the layout is the same whatever screen the program has.
     const int dotsPerMetre = int(std::lround(layoutDpi / 0.0254));
     m_layoutDevice.setDotsPerMeterX(dotsPerMetre);
     m_layoutDevice.setDotsPerMeterY(dotsPerMetre);
     m_text.reset(document.text->clone());
-    m_text->documentLayout()->setPaintDevice(&m_layoutDevice);
+    // Every setting goes in before the text has a layout: each change to a text laid out lays
+    // it out again, and a long table takes a while.
     m_text->setUseDesignMetrics(true);
     QTextFrameFormat root = m_text->rootFrame()->frameFormat();
     root.setMargin(layoutUnits(kMarginMm));
     m_text->rootFrame()->setFrameFormat(root);
     m_pageSize = QSizeF(layoutUnits(kPaperWidthMm), layoutUnits(kPaperHeightMm));
     m_text->setPageSize(m_pageSize);
+    QAbstractTextDocumentLayout *layout = m_text->documentLayout();
+    // A layout of its own knows no object until told, as the copy of the text is new.
+    for (const DocumentObject &object : std::as_const(m_objects))
+        layout->registerHandler(object.type, object.handler.get());
+    layout->setPaintDevice(&m_layoutDevice);
+    // The layout was made for the screen when it was created: once more for its own device.
+    m_text->markContentsDirty(0, m_text->characterCount());
     if (m_parts.isEmpty())
         m_parts << DocumentPart{0, QString()};
     keepGroupsTogether();
@@ -84,7 +131,7 @@ int DocumentPages::pageOfBlock(int blockNumber) const
     const QTextBlock block = m_text->findBlockByNumber(blockNumber);
     if (!block.isValid())
         return 0;
-    return pageOf(m_text->documentLayout()->blockBoundingRect(block).top());
+    return pageOf(textRectOf(block, m_text->documentLayout()).top());
 }
 
 // The bottom of what stands before end (or before the end of the text): the last table, or the
@@ -97,7 +144,7 @@ double DocumentPages::bottomOfContentBefore(const QTextBlock &end) const
         if (QTextFrame *frame = outerFrameOf(b, m_text->rootFrame()))
             return layout->frameBoundingRect(frame).bottom();
         if (!b.text().trimmed().isEmpty())
-            return layout->blockBoundingRect(b).bottom();
+            return textRectOf(b, layout).bottom();
     }
     return 0;
 }
@@ -123,14 +170,17 @@ void DocumentPages::keepGroupsTogether()
             std::upper_bound(boundaries.cbegin(), boundaries.cend(), start.blockNumber());
         const QTextBlock end =
             next == boundaries.cend() ? QTextBlock() : m_text->findBlockByNumber(*next);
-        const double top = layout->blockBoundingRect(start).top();
+        const double top = textRectOf(start, layout).top();
         const double bottom = bottomOfContentBefore(end);
-        if (bottom - top > body || pageOf(top) == pageOf(bottom - 1))
-            continue;
-        QTextCursor cursor(start);
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-        cursor.setBlockFormat(format);
+        if (bottom - top > body) {
+            // Too tall for one page (a long table and its heading): the first block stays with
+            // what follows it.
+            const double follows = topOfWhatFollows(start, layout, m_text->rootFrame());
+            if (follows >= 0 && pageOf(top) != pageOf(follows))
+                breakBefore(start);
+        } else if (pageOf(top) != pageOf(bottom - 1)) {
+            breakBefore(start);
+        }
     }
 }
 

@@ -18,7 +18,8 @@ class QTextDocument;
 // depend on where it is printed.
 // - A group that the template marks with <a name="insieme"></a> before its first block (a
 //   signature block with what it signs) is kept on one page: when it would cross a page end it
-//   starts on a new page, unless it is taller than a page.
+//   starts on a new page. A group taller than a page (a long table with its heading) starts on
+//   a new page only when its first block would stand alone at the end of one.
 // - A record's text of more than one page repeats its heading at the top of every later page
 //   and numbers its pages at the bottom, "pagina 1 di 2".
 class DocumentPages
@@ -62,6 +63,7 @@ private:
     QImage m_layoutDevice;
     std::unique_ptr<QTextDocument> m_text;
     QList<DocumentPart> m_parts;
+    QList<DocumentObject> m_objects;
     QSizeF m_pageSize;
     QList<Page> m_pageParts;
 };

@@ -46,6 +46,7 @@ const QList<PrintableDocument> &PrintCommand::documents()
          QStringLiteral("RelCol.rpt")},
         {QStringLiteral("Nomina"), QStringLiteral("4-  NOMINA del COLLAUDATORE e ACCETTAZIONE"),
          QStringLiteral("Nomina.rpt")},
+        {QStringLiteral("verbale"), QString(), QStringLiteral("verbale.rpt"), true},
     };
     return table;
 }
@@ -62,7 +63,8 @@ QStringList PrintCommand::choiceLines()
 {
     QStringList lines;
     for (const PrintableDocument &document : documents())
-        lines << document.choiceLine;
+        if (!document.choiceLine.isEmpty())
+            lines << document.choiceLine;
     return lines;
 }
 
@@ -70,7 +72,8 @@ QStringList PrintCommand::templateNames()
 {
     QStringList names;
     for (const PrintableDocument &document : documents())
-        names << document.templateFile;
+        if (!document.choiceLine.isEmpty())
+            names << document.templateFile;
     return names;
 }
 

@@ -25,25 +25,28 @@ struct PrintHost
 };
 
 // One printable document: its short name (the command line's), its line in the document
-// choice and its template.
+// choice (empty for a document that "SCEGLI" does not offer) and its template. The test report
+// prints a job with the readings of its load test (VerbaleReport), not a record alone.
 struct PrintableDocument
 {
     QString name;
     QString choiceLine;
     QString templateFile;
+    bool withReadings = false;
 };
 
 // "SCEGLI": prints one of the four documents for the record on show in the archive window.
 class PrintCommand
 {
 public:
-    // The printable documents in number order; a new document joins here.
+    // The printable documents: the four of the document choice in number order, then the test
+    // report, which the readings window and the command line print. A new document joins here.
     static const QList<PrintableDocument> &documents();
     // The document of a short name ("RelCol", case not minded), nullptr when there is none.
     static const PrintableDocument *documentNamed(const QString &name);
     // The document choice, in number order: "1-  STAMPA DOCUMENTAZIONE PRELIMINARE", ...
     static QStringList choiceLines();
-    // The template of each document, in the same order.
+    // The template of each document of the choice, in the same order.
     static QStringList templateNames();
     // The prompt of the document choice: the four lines, each followed by a line feed.
     static QString choicePrompt();

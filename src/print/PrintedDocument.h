@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QObject;
 class QTextDocument;
 
 // What a PDF says of the document it holds.
@@ -22,11 +23,21 @@ struct DocumentPart
     QString heading;
 };
 
+// An object the program draws inside the text (the load–deflection diagram): the object type its
+// characters carry and the handler (a QTextObjectInterface) that sizes and paints it. Every
+// layout of the text registers it.
+struct DocumentObject
+{
+    int type = 0;
+    std::shared_ptr<QObject> handler;
+};
+
 // A finished document: its text laid out by the templates, one part per record (each from a new
-// page), and what the PDF says of it.
+// page), the objects drawn in it, and what the PDF says of it.
 struct PrintedDocument
 {
     std::shared_ptr<const QTextDocument> text;
     QList<DocumentPart> parts;
+    QList<DocumentObject> objects;
     DocumentMetadata metadata;
 };

@@ -2,10 +2,10 @@
 
 #include "ArchiveReader.h"
 #include "DocumentPrinter.h"
+#include "DocumentText.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
 #include "TemplateRenderer.h"
-#include "core/Blanks.h"
 #include "ui/Dialogs.h"
 
 #include <QFileInfo>
@@ -20,73 +20,6 @@
 
 namespace {
 
-std::unique_ptr<QTextDocument> documentOf(const QString &html)
-{
-    auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
-    // A text longer than its place wraps at a break chance, or anywhere.
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(option);
-    document->setHtml(html);
-    return document;
-}
-
-QString stored(const ArchiveRecord &record, const char *column)
-{
-    return Blanks::trimmed(record.value(QString::fromLatin1(column))).toString();
-}
-
-// The heading a record's later pages repeat: the document, the record, the owner.
-QString headingOf(const QString &title, const ArchiveRecord &record)
-{
-    QStringList parts{title, QStringLiteral("scheda d'archivio n. ") + stored(record, "contatore")};
-    if (const QString owner = stored(record, "Proprietario"); !owner.isEmpty())
-        parts << owner;
-    return parts.join(QStringLiteral(" \u2014 "));
-}
-
-DocumentMetadata metadataOf(const QString &title, const ArchiveRecord &record)
-{
-    QStringList building;
-    for (const char *column : {"TipoEdificio", "Ubicazione", "Comune"})
-        if (const QString text = stored(record, column); !text.isEmpty())
-            building << text;
-    return {title, stored(record, "collaudatore"), building.join(QStringLiteral(", "))};
-}
-
-// Several records make one document, each record starting on a new page.
-PrintedDocument joined(const QStringList &pages, const QList<ArchiveRecord> &records)
-{
-    PrintedDocument printed;
-    auto document = pages.size() == 1 ? documentOf(pages.first()) : documentOf(QString());
-    QString title;
-    if (pages.size() == 1) {
-        title = document->metaInformation(QTextDocument::DocumentTitle);
-        printed.parts << DocumentPart{0, headingOf(title, records.first())};
-    } else {
-        QTextCursor cursor(document.get());
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (i > 0) {
-                QTextBlockFormat pageBreak;
-                pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                cursor.insertBlock(pageBreak);
-            }
-            const std::unique_ptr<QTextDocument> page = documentOf(pages[i]);
-            if (i == 0) {
-                title = page->metaInformation(QTextDocument::DocumentTitle);
-                document->setMetaInformation(QTextDocument::DocumentTitle, title);
-            }
-            printed.parts << DocumentPart{cursor.block().blockNumber(),
-                                          headingOf(title, records.at(i))};
-            cursor.insertFragment(QTextDocumentFragment(page.get()));
-        }
-    }
-    printed.metadata = metadataOf(title, records.first());
-    printed.text = std::move(document);
-    return printed;
-}
-
 QString noRecordMessage(const QString &formula)
 {
     return QStringLiteral("Nessun record dell'archivio corrisponde alla selezione %1.\n"
@@ -97,6 +30,40 @@ QString noRecordMessage(const QString &formula)
 }
 
 } // namespace
+
+// Several records make one document, each record starting on a new page.
+PrintedDocument ReportControl::documentOf(const QStringList &pages,
+                                          const QList<ArchiveRecord> &records)
+{
+    PrintedDocument printed;
+    auto document = pages.size() == 1 ? DocumentText::fromHtml(pages.first())
+                                      : DocumentText::fromHtml(QString());
+    QString title;
+    if (pages.size() == 1) {
+        title = document->metaInformation(QTextDocument::DocumentTitle);
+        printed.parts << DocumentPart{0, DocumentText::headingOf(title, records.first())};
+    } else {
+        QTextCursor cursor(document.get());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0) {
+                QTextBlockFormat pageBreak;
+                pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                cursor.insertBlock(pageBreak);
+            }
+            const std::unique_ptr<QTextDocument> page = DocumentText::fromHtml(pages[i]);
+            if (i == 0) {
+                title = page->metaInformation(QTextDocument::DocumentTitle);
+                document->setMetaInformation(QTextDocument::DocumentTitle, title);
+            }
+            printed.parts << DocumentPart{cursor.block().blockNumber(),
+                                          DocumentText::headingOf(title, records.at(i))};
+            cursor.insertFragment(QTextDocumentFragment(page.get()));
+        }
+    }
+    printed.metadata = DocumentText::metadataOf(title, records.first());
+    printed.text = std::move(document);
+    return printed;
+}
 
 ReportControl::ReportControl(Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_dialogs(dialogs)
@@ -151,7 +118,7 @@ Esito ReportControl::produce()
         pages << html;
     }
     m_html = pages;
-    m_printed = joined(pages, records);
+    m_printed = documentOf(pages, records);
     return Esito::fatto();
 }
 

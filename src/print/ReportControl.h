@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveRecord.h"
 #include "PrintedDocument.h"
 #include "ReportPreview.h"
 #include "core/Esito.h"
@@ -60,6 +61,10 @@ public:
 
     // Runs the report; a refusal has already been shown to the user.
     Esito start();
+
+    // The finished document of records rendered through a template (their HTML in the same
+    // order): the records of a formula, each from a new page, or one record alone.
+    static PrintedDocument documentOf(const QStringList &html, const QList<ArchiveRecord> &records);
 
     // What the last start produced (nothing when it failed): the HTML of each record, in counter
     // order, and the finished document (all records, each from a new page).

@@ -1,5 +1,6 @@
 #include "TemplateCheck.h"
 
+#include <QList>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -66,11 +67,11 @@ Esito TemplateCheck::size(qint64 bytes, const QString &origin)
             .arg(origin, QString::number(bytes), QString::number(maxBytes)));
 }
 
-Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
+void TemplateCheck::forEachTag(const std::string &text,
+                               const std::function<bool(const Tag &)> &visit)
 {
     std::string begin = "{{";
     std::string end = "}}";
-    int depth = 0;
     std::size_t position = 0;
     while (position < text.size()) {
         const std::size_t start = text.find(begin, position);
@@ -88,21 +89,46 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
         if (stop == std::string::npos)
             break; // the library reports the unclosed tag
         const std::string tag = trimmed(text.substr(contents, stop - contents));
+        Tag found;
+        found.start = start;
+        found.textBefore = start - position;
         position = stop + close.size();
-        if (triple || tag.empty())
+        if (tag.empty())
             continue;
-        if (tag[0] == '=') {
+        if (triple) {
+            found.kind = '&';
+            found.name = tag;
+        } else if (tag[0] == '=') {
             if (!setDelimiters(tag, begin, end))
                 break; // the library reports the bad tag
-        } else if (tag[0] == '#' || tag[0] == '^') {
-            if (++depth > maxDepth)
-                return Esito::rifiuto(
+            continue;
+        } else if (std::string("#^/&!>").find(tag[0]) != std::string::npos) {
+            found.kind = tag[0];
+            found.name = trimmed(tag.substr(1));
+        } else {
+            found.name = tag;
+        }
+        if (!visit(found))
+            return;
+    }
+}
+
+Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
+{
+    int depth = 0;
+    Esito esito;
+    forEachTag(text, [&](const Tag &tag) {
+        if (tag.kind == '#' || tag.kind == '^') {
+            if (++depth > maxDepth) {
+                esito = Esito::rifiuto(
                     QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le "
                                    "sezioni sono annidate oltre %3 livelli.")
                         .arg(origin)
-                        .arg(lineOf(text, start))
+                        .arg(lineOf(text, tag.start))
                         .arg(maxDepth));
-        } else if (tag[0] == '/' && depth > 0) {
+                return false;
+            }
+        } else if (tag.kind == '/' && depth > 0) {
             --depth;
         } else if (tag[0] == '>') {
             // The library would render the value of that name as a template of its own: an
@@ -115,8 +141,58 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
                     .arg(lineOf(text, start))
                     .arg(shortened(QString::fromStdString(text.substr(start, position - start)))));
         }
-    }
-    return Esito::fatto();
+        return true;
+    });
+    return esito;
+}
+
+Esito TemplateCheck::output(const std::string &text, const OutputSizes &sizes,
+                            const QString &origin)
+{
+    // Counted in doubles: a hostile template's products overflow any whole number.
+    QList<double> repeats{1.0};
+    QList<std::size_t> sections; // where the open sections start
+    double bytes = 0;
+    Esito esito;
+    // Named at the innermost section open there: the text that repeats.
+    auto tooLarge = [&](std::size_t at) {
+        if (!sections.isEmpty())
+            at = sections.last();
+        esito = Esito::rifiuto(
+            QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le sezioni "
+                           "ripetute annidate darebbero un documento di oltre %3 MB (oltre %4 "
+                           "ripetizioni o %3 MB di testo).")
+                .arg(origin)
+                .arg(lineOf(text, at))
+                .arg(maxOutputBytes / (1024 * 1024))
+                .arg(maxRepetitions));
+        return false;
+    };
+    std::size_t end = 0;
+    forEachTag(text, [&](const Tag &tag) {
+        bytes += repeats.last() * double(tag.textBefore);
+        end = tag.start;
+        if (tag.kind == '#' || tag.kind == '^') {
+            const double times =
+                tag.kind == '#' ? double(std::max<qint64>(1, sizes.repetitions(tag.name))) : 1.0;
+            repeats << repeats.last() * times;
+            sections << tag.start;
+            if (repeats.last() > double(maxRepetitions))
+                return tooLarge(tag.start);
+        } else if (tag.kind == '/') {
+            if (repeats.size() > 1) {
+                repeats.removeLast();
+                sections.removeLast();
+            }
+        } else if (tag.kind == 0 || tag.kind == '&') {
+            bytes += repeats.last() * double(sizes.length(tag.name));
+        }
+        return bytes <= double(maxOutputBytes) || tooLarge(tag.start);
+    });
+    if (esito.ok() &&
+        bytes + double(text.size() - std::min(end, text.size())) > double(maxOutputBytes))
+        tooLarge(end);
+    return esito;
 }
 
 int TemplateCheck::lineOf(const std::string &text, std::size_t offset)

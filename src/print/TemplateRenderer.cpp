@@ -10,6 +10,9 @@
 
 #include <kainjow/mustache.hpp>
 
+#include <algorithm>
+#include <unordered_map>
+
 struct TemplateRenderer::Parsed
 {
     explicit Parsed(const std::string &text) : tmpl(text) {}
@@ -48,6 +51,65 @@ std::string escapeHtml(const std::string &text)
         }
     }
     return out;
+}
+
+// The longest value and the largest list of each name: what a tag or a section of that name
+// gives when rendered, for TemplateCheck::output.
+struct Sizes
+{
+    std::unordered_map<std::string, qint64> lengths;
+    std::unordered_map<std::string, qint64> lists;
+
+    void value(const std::string &name, qint64 length)
+    {
+        qint64 &longest = lengths[name];
+        longest = std::max(longest, length);
+    }
+    void list(const std::string &name, qint64 size)
+    {
+        qint64 &largest = lists[name];
+        largest = std::max(largest, size);
+    }
+    static qint64 of(const std::unordered_map<std::string, qint64> &map, const std::string &name)
+    {
+        // A dotted name ("righe.letture") repeats at most as its largest part.
+        qint64 size = 0;
+        std::size_t from = 0;
+        while (from <= name.size()) {
+            std::size_t dot = name.find('.', from);
+            if (dot == std::string::npos)
+                dot = name.size();
+            if (const auto it = map.find(name.substr(from, dot - from)); it != map.end())
+                size = std::max(size, it->second);
+            from = dot + 1;
+        }
+        return size;
+    }
+};
+
+void setText(kainjow::mustache::data &context, Sizes &sizes, const QString &name,
+             const std::string &text)
+{
+    const std::string key = name.toStdString();
+    sizes.value(key, qint64(text.size()));
+    context.set(key, text);
+}
+
+kainjow::mustache::data contextOf(const TemplateData &data, Sizes &sizes)
+{
+    kainjow::mustache::data context;
+    for (auto it = data.texts.cbegin(); it != data.texts.cend(); ++it)
+        setText(context, sizes, it.key(), escapeHtml(it.value().toStdString()));
+    for (auto it = data.flags.cbegin(); it != data.flags.cend(); ++it)
+        context.set(it.key().toStdString(), kainjow::mustache::data(it.value()));
+    for (auto it = data.lists.cbegin(); it != data.lists.cend(); ++it) {
+        kainjow::mustache::data list(kainjow::mustache::data::type::list);
+        for (const TemplateData &item : it.value())
+            list.push_back(contextOf(item, sizes));
+        sizes.list(it.key().toStdString(), it.value().size());
+        context.set(it.key().toStdString(), list);
+    }
+    return context;
 }
 
 Esito malformed(const QString &origin, const QString &cause)
@@ -127,17 +189,38 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
 Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
                                const QMap<QString, QString> &inserts)
 {
+    return render(record, html, inserts, TemplateData());
+}
+
+Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
+                               const QMap<QString, QString> &inserts, const TemplateData &data)
+{
     if (!m_parsed)
         return Esito::rifiuto(QStringLiteral("Nessun modello di stampa caricato."));
     try {
-        kainjow::mustache::data context;
+        TemplateData own = data;
         const QMap<QString, QString> fields = values(record);
+        for (const QString &name : fields.keys()) {
+            own.texts.remove(name);
+            own.flags.remove(name);
+            own.lists.remove(name);
+        }
+        Sizes sizes;
+        kainjow::mustache::data context = contextOf(own, sizes);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            context.set(it.key().toStdString(), escapeHtml(it.value().toStdString()));
+            setText(context, sizes, it.key(), escapeHtml(it.value().toStdString()));
         // The program's own markup, each under a name of its own that no archive value has.
         for (auto it = inserts.cbegin(); it != inserts.cend(); ++it)
             if (!fields.contains(it.key()))
-                context.set(it.key().toStdString(), it.value().toStdString());
+                setText(context, sizes, it.key(), it.value().toStdString());
+        // Sections repeated inside each other multiply: the whole is measured before any of it
+        // is made.
+        const TemplateCheck::OutputSizes measure{
+            [&sizes](const std::string &name) { return Sizes::of(sizes.lists, name); },
+            [&sizes](const std::string &name) { return Sizes::of(sizes.lengths, name); }};
+        const Esito bounded = TemplateCheck::output(m_parsed->source, measure, m_filePath);
+        if (!bounded.ok())
+            return bounded;
         const std::string out = m_parsed->tmpl.render(context);
         if (!m_parsed->tmpl.is_valid())
             return malformed(m_filePath, TemplateCheck::italianError(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveRecord.h"
+#include "TemplateData.h"
 #include "core/Esito.h"
 
 #include <QMap>
@@ -33,6 +34,10 @@ public:
     // inserts: the program's own HTML by name; a name that an archive value has is ignored.
     Esito render(const ArchiveRecord &record, QString &html,
                  const QMap<QString, QString> &inserts = {});
+    // The same with the program's own texts, flags and repeated sections (escaped like archive
+    // values); a name that an archive value has is ignored, as for inserts.
+    Esito render(const ArchiveRecord &record, QString &html, const QMap<QString, QString> &inserts,
+                 const TemplateData &data);
 
     // What a template sees of a record (DocumentValues): every archive column, texts without
     // their padding blanks, numbers to their printed precision with the decimal comma, the

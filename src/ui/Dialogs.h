@@ -38,5 +38,26 @@ public:
         Q_UNUSED(suggestedName);
         return std::nullopt;
     }
+    // A question with two buttons, the first the default (Enter and Esc choose it); true when
+    // the user chose the first. Without a box of its own, the default is chosen.
+    virtual bool question(QWidget *parent, const QString &text, const QString &first,
+                          const QString &second)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+        return true;
+    }
+    // An input box whose text is not shown as it is typed (a password). Empty when the user
+    // cancels; without a box of its own, nothing is ever answered.
+    virtual std::optional<QString> password(QWidget *parent, const QString &prompt,
+                                            const QString &title)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(prompt);
+        Q_UNUSED(title);
+        return std::nullopt;
+    }
     virtual void setPointer(Pointer pointer) = 0;
 };

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -68,6 +69,19 @@ void QtDialogs::message(QWidget *parent, const QString &text)
     box.exec();
 }
 
+bool QtDialogs::question(QWidget *parent, const QString &text, const QString &first,
+                         const QString &second)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton *chosenFirst = box.addButton(first, QMessageBox::AcceptRole);
+    box.addButton(second, QMessageBox::DestructiveRole);
+    box.setDefaultButton(chosenFirst);
+    box.setEscapeButton(chosenFirst);
+    box.exec();
+    return box.clickedButton() == chosenFirst;
+}
+
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &defaultAnswer)
 {
@@ -75,6 +89,22 @@ QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QStrin
     const QString answer =
         QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultAnswer, &ok);
     return ok ? answer : QString();
+}
+
+std::optional<QString> QtDialogs::password(QWidget *parent, const QString &prompt,
+                                           const QString &title)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Password);
+    // The hourglass of a slow opening would hide that the box waits for the user.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool accepted = box.exec() == QDialog::Accepted;
+    QApplication::restoreOverrideCursor();
+    if (!accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget *parent, const QString &filter, int filterIndex)

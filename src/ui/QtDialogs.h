@@ -13,6 +13,10 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
+    bool question(QWidget *parent, const QString &text, const QString &first,
+                  const QString &second) override;
+    std::optional<QString> password(QWidget *parent, const QString &prompt,
+                                    const QString &title) override;
     void setPointer(Pointer pointer) override;
 
 private:

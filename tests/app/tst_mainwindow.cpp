@@ -2,14 +2,21 @@
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
+#include "print/ReportPreview.h"
 #include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <tuple>
 
 class TestMainWindow : public QObject
 {
@@ -30,6 +37,9 @@ private slots:
     void resetKeepsTheChosenArchive();
     void openArchiveCancelledThenPressedAgain();
     void closeResetsAndEndsTheProgram();
+    void readingsCommandOpensItsWindow();
+    void readingsCommandCoversNothing_data();
+    void readingsCommandCoversNothing();
 
 private:
     QWidget *control(const QString &name) const;
@@ -94,6 +104,7 @@ void TestMainWindow::layoutOnA12000By9000Screen_data()
     QTest::newRow("SCEGLI") << "CmdStampa" << QRectF(3168, 2988, 1860, 1116);
     QTest::newRow("AZZERA") << "CmdAzzera" << QRectF(3168, 5040, 1815, 1656);
     QTest::newRow("CHIUDI") << "cmdchiudi" << QRectF(480, 5040, 3000, 720);
+    QTest::newRow("LETTURE") << "CmdLetture" << QRectF(5280, 1512, 3360, 864);
 }
 
 void TestMainWindow::layoutOnA12000By9000Screen()
@@ -141,6 +152,10 @@ void TestMainWindow::captionsAndTooltips_data()
     QTest::newRow("close") << "cmdchiudi"
                            << "CHIUDI"
                            << "Fine lavoro con eventuale archiviazione dati";
+    QTest::newRow("readings") << "CmdLetture"
+                              << "LETTURE DELLA\nPROVA DI CARICO"
+                              << "Letture dei comparatori, verifiche e diagramma della prova di "
+                                 "carico";
 }
 
 void TestMainWindow::captionsAndTooltips()
@@ -268,6 +283,86 @@ void TestMainWindow::closeResetsAndEndsTheProgram()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_stato->lavoro().luce, qint16(0));
     QVERIFY(!m_stato->fatto(StatoLavoro::Geometria));
+}
+
+void TestMainWindow::readingsCommandOpensItsWindow()
+{
+    QCOMPARE(ModalDriver::run([this] { click(QStringLiteral("CmdLetture")); }),
+             QStringLiteral("ProvaCarico|LETTURE DELLA PROVA DI CARICO"));
+
+    // Its "STAMPA VERBALE" shows the test report of the job in memory beside it.
+    LoadTest test;
+    test.insertGauge(0, Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.01});
+    for (const auto &[step, load, reading] :
+         {std::tuple{0, 0.0, 0.0}, {1, 200.0, 1.0}, {2, 400.0, 2.1}, {3, 0.0, 0.2}}) {
+        ReadingRow row = test.blankRow();
+        row.step = step;
+        row.load = load;
+        row.readings[0] = reading;
+        test.insertRow(test.rows().size(), row);
+    }
+    m_stato->setLetture(test);
+    QVERIFY(QDir::setCurrent(QStringLiteral(PROVASTA_SOURCE_DIR "/share")));
+    int previews = -1;
+    ModalDriver::run([this] { click(QStringLiteral("CmdLetture")); },
+                     [&previews](QWidget *window) {
+                         auto *report =
+                             window->findChild<QPushButton *>(QStringLiteral("CmdStampaVerbale"));
+                         QVERIFY(report && report->isVisible());
+                         QTest::mouseClick(report, Qt::LeftButton);
+                         previews = int(window->findChildren<ReportPreview *>().size());
+                     });
+    QCOMPARE(m_dialogs->messages, QStringList());
+    QCOMPARE(previews, 1);
+}
+
+void TestMainWindow::readingsCommandCoversNothing_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("800 x 600") << QSize(800, 600);
+    QTest::newRow("1024 x 768") << QSize(1024, 768);
+}
+
+void TestMainWindow::readingsCommandCoversNothing()
+{
+    QFETCH(QSize, screen);
+    if (QGuiApplication::primaryScreen()->size() != screen) {
+        // Another screen: the same check in a program of its own started on it.
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("{\"screens\":[{\"name\":\"prova\",\"x\":0,\"y\":0,"
+                                  "\"width\":%1,\"height\":%2,\"logicalDpi\":96,"
+                                  "\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                       .arg(screen.width())
+                       .arg(screen.height())
+                       .toUtf8());
+        file.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + config);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("readingsCommandCoversNothing:") +
+                     QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitCode() == 0 && output.contains("Totals: 3 passed, 0 failed"),
+                 output.constData());
+        return;
+    }
+    QWidget *button = control(QStringLiteral("CmdLetture"));
+    const QRect own = button->geometry();
+    QVERIFY(m_window->rect().contains(own));
+    for (QWidget *w : m_window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w != button && w->isVisibleTo(m_window))
+            QVERIFY2(!w->geometry().intersects(own), qPrintable(w->objectName()));
+    }
+    // Its caption is not clipped.
+    QVERIFY(button->sizeHint().width() <= own.width());
+    QVERIFY(button->sizeHint().height() <= own.height());
 }
 
 QTEST_MAIN(TestMainWindow)

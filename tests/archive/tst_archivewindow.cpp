@@ -1,5 +1,6 @@
 #include "ArchiveTestFiles.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
@@ -26,15 +27,23 @@ class TestArchiveWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
+    void emptyTable_data() { archivetest::backendRows(); }
     void emptyTable();
+    void threeRecords_data() { archivetest::backendRows(); }
     void threeRecords();
+    void editProvinciaThenUpdate_data() { archivetest::backendRows(); }
     void editProvinciaThenUpdate();
+    void updateWithNoRecord_data() { archivetest::backendRows(); }
     void updateWithNoRecord();
+    void addUpdateReopen_data() { archivetest::backendRows(); }
     void addUpdateReopen();
     void deleteThenNext_data();
     void deleteThenNext();
+    void deleteWithNoRecord_data() { archivetest::backendRows(); }
     void deleteWithNoRecord();
+    void refreshRereadsTheFile_data() { archivetest::backendRows(); }
     void refreshRereadsTheFile();
     void refreshOpensAFileThatFailedAtLoad_data();
     void refreshOpensAFileThatFailedAtLoad();
@@ -52,16 +61,23 @@ private slots:
     void clickOnAControlLeavesGrid();
     void typingLimits_data();
     void typingLimits();
+    void longerTextFromFileShownWhole_data() { archivetest::backendRows(); }
     void longerTextFromFileShownWhole();
+    void counterBoxNeverWritten_data() { archivetest::backendRows(); }
     void counterBoxNeverWritten();
     void closeHidesOrUnloads();
+    void frameCloseUnloadsAndWrites_data() { archivetest::backendRows(); }
     void frameCloseUnloadsAndWrites();
     void ownConnectionPerWindow();
     void helpButtonCallsHelp();
+    void hiddenWindowKeepsItsFile_data() { archivetest::backendRows(); }
     void hiddenWindowKeepsItsFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Where a new archive of the row goes: a file, or, in a row whose name ends in "server", a
+    // new database on the test's server.
+    QString place(const QString &name);
     QString threeRecordArchive();
     QPushButton *button(ArchiveWindow &w, const char *name)
     {
@@ -75,7 +91,25 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     StatoLavoro *m_stato = nullptr;
     ScriptedDialogs m_dialogs;
+    archivetest::ServerArchives m_servers;
+    bool m_onServer = false;
 };
+
+void TestArchiveWindow::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
+
+QString TestArchiveWindow::place(const QString &name)
+{
+    if (!m_onServer)
+        return path(name + QStringLiteral(".mdb"));
+    const QString file = path(name + QStringLiteral(".archivio"));
+    const QString problem = m_servers.emptyDatabase(file);
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return file;
+}
 
 void TestArchiveWindow::init()
 {
@@ -83,18 +117,19 @@ void TestArchiveWindow::init()
     m_stato = new StatoLavoro;
     m_dialogs = ScriptedDialogs();
     m_dir = std::make_unique<QTemporaryDir>();
+    m_onServer = QByteArray(QTest::currentDataTag()).endsWith("server");
 }
 
 QString TestArchiveWindow::threeRecordArchive()
 {
-    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
+    const QString file = archivetest::makeThreeRecords(place(QStringLiteral("tre")));
     m_stato->setArchivioScelto(file);
     return file;
 }
 
 void TestArchiveWindow::emptyTable()
 {
-    const QString file = path(QStringLiteral("vuoto.mdb"));
+    const QString file = place(QStringLiteral("vuoto"));
     QVERIFY(archivetest::makeArchive(file).isEmpty());
     m_stato->setArchivioScelto(file);
     ArchiveWindow w(*m_stato, m_dialogs, {});
@@ -155,15 +190,15 @@ void TestArchiveWindow::editProvinciaThenUpdate()
 
 void TestArchiveWindow::updateWithNoRecord()
 {
-    const QString file = path(QStringLiteral("vuoto.mdb"));
+    const QString file = place(QStringLiteral("vuoto"));
     QVERIFY(archivetest::makeArchive(file).isEmpty());
-    const QByteArray before = archivetest::bytes(file);
+    const QByteArray before = archivetest::contents(file);
     m_stato->setArchivioScelto(file);
     ArchiveWindow w(*m_stato, m_dialogs, {});
     QTest::keyClicks(box(w, 0), QStringLiteral("Nessuno"));
     button(w, "cmdUpdate")->click();
     QCOMPARE(m_dialogs.messages, QStringList{QStringLiteral("Manca il record numero ")});
-    QCOMPARE(archivetest::bytes(file), before);
+    QCOMPARE(archivetest::contents(file), before);
 }
 
 void TestArchiveWindow::addUpdateReopen()
@@ -199,14 +234,17 @@ void TestArchiveWindow::deleteThenNext_data()
     QTest::addColumn<QString>("captionAfter");
     QTest::addColumn<bool>("message");
     QTest::addColumn<QList<qint64>>("left");
-    QTest::newRow("first: the next one shows")
-        << 0 << QStringLiteral("Secondo") << QStringLiteral("Record: 1") << false
-        << QList<qint64>{2, 3};
-    QTest::newRow("middle") << 1 << QStringLiteral("Terzo") << QStringLiteral("Record: 2") << false
-                            << QList<qint64>{1, 3};
-    QTest::newRow("last: stays on the new last, says so")
-        << 2 << QStringLiteral("Secondo") << QStringLiteral("Record: 2") << true
-        << QList<qint64>{1, 2};
+    for (const QString &backend : archivetest::backends()) {
+        QTest::addRow("%s, %s", "first: the next one shows", qPrintable(backend))
+            << 0 << QStringLiteral("Secondo") << QStringLiteral("Record: 1") << false
+            << QList<qint64>{2, 3};
+        QTest::addRow("%s, %s", "middle", qPrintable(backend))
+            << 1 << QStringLiteral("Terzo") << QStringLiteral("Record: 2") << false
+            << QList<qint64>{1, 3};
+        QTest::addRow("%s, %s", "last: stays on the new last, says so", qPrintable(backend))
+            << 2 << QStringLiteral("Secondo") << QStringLiteral("Record: 2") << true
+            << QList<qint64>{1, 2};
+    }
 }
 
 void TestArchiveWindow::deleteThenNext()
@@ -228,7 +266,7 @@ void TestArchiveWindow::deleteThenNext()
 
 void TestArchiveWindow::deleteWithNoRecord()
 {
-    const QString file = path(QStringLiteral("uno.mdb"));
+    const QString file = place(QStringLiteral("uno"));
     QVERIFY(archivetest::makeArchive(file, {record(QStringLiteral("Unico"))}).isEmpty());
     m_stato->setArchivioScelto(file);
     ArchiveWindow w(*m_stato, m_dialogs, {});
@@ -572,7 +610,7 @@ void TestArchiveWindow::typingLimits()
 
 void TestArchiveWindow::longerTextFromFileShownWhole()
 {
-    const QString file = path(QStringLiteral("lungo.mdb"));
+    const QString file = place(QStringLiteral("lungo"));
     const QString owner = QStringLiteral("Proprietario con un nome di quaranta car");
     QCOMPARE(owner.size(), 40);
     QVERIFY(
@@ -671,7 +709,7 @@ void TestArchiveWindow::helpButtonCallsHelp()
 void TestArchiveWindow::hiddenWindowKeepsItsFile()
 {
     const QString first = threeRecordArchive();
-    const QString second = path(QStringLiteral("altro.mdb"));
+    const QString second = place(QStringLiteral("altro"));
     QVERIFY(archivetest::makeArchive(second, {record(QStringLiteral("Altro"))}).isEmpty());
     MainWindow main(*m_stato, m_dialogs);
     auto *open = main.findChild<QPushButton *>(QStringLiteral("cmdarchivio"));

@@ -1,7 +1,7 @@
 // Archives cut short (a copy that stopped, a full disk): opened in the archive window, each is
 // told in Italian, is never written, and a good archive opens normally afterwards. The other
 // bad archives (missing, empty, random bytes, wrong table, missing columns, read-only,
-// locked) are in tst_archivefile.
+// locked) are in tst_archivefile; damaged, odd and hostile ones in tst_hostile.
 
 #include "ArchiveTestFiles.h"
 #include "ScriptedDialogs.h"

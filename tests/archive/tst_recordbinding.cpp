@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "ServerArchives.h"
 #include "archive/RecordBinding.h"
 
 #include <QLineEdit>
@@ -45,38 +46,73 @@ class TestRecordBinding : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void settings();
+    void counterReservedInTheFileOnAdd_data() { archivetest::backendRows(); }
     void counterReservedInTheFileOnAdd();
+    void twoProgramsNeverShareACounter_data() { archivetest::backendRows(); }
     void twoProgramsNeverShareACounter();
+    void leavingWritesEditsOnly_data() { archivetest::backendRows(); }
     void leavingWritesEditsOnly();
+    void validateMayDropTheEdits_data() { archivetest::backendRows(); }
     void validateMayDropTheEdits();
+    void untouchedColumnsKeepTheirValue_data() { archivetest::backendRows(); }
     void untouchedColumnsKeepTheirValue();
+    void pendingRecordWrittenOnClose_data() { archivetest::backendRows(); }
     void pendingRecordWrittenOnClose();
+    void failedCloseKeepsTheRecord_data() { archivetest::backendRows(); }
     void failedCloseKeepsTheRecord();
+    void recordRemovedByAnotherProgram_data() { archivetest::backendRows(); }
     void recordRemovedByAnotherProgram();
+    void positionsAndEvents_data() { archivetest::backendRows(); }
     void positionsAndEvents();
+    void deletingAPendingRecordWritesNothing_data() { archivetest::backendRows(); }
     void deletingAPendingRecordWritesNothing();
+    void countersInOrderWithGaps_data() { archivetest::backendRows(); }
     void countersInOrderWithGaps();
+    void positionFollowsOtherPrograms_data();
+    void positionFollowsOtherPrograms();
+    void olderArchiveGetsItsIndexAtTheFirstWrite();
+    void movingLeavesTheFileFreeForOthers_data() { archivetest::backendRows(); }
     void movingLeavesTheFileFreeForOthers();
     void sameTextOnTheNextRecordShownAfresh();
     void toolCreatesArchives();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Where a new archive of the row's backend goes: a file, or a new database on the server.
+    QString place(const QString &name);
     QString threeRecords();
     std::unique_ptr<QTemporaryDir> m_dir;
+    archivetest::ServerArchives m_servers;
 };
+
+void TestRecordBinding::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
 
 void TestRecordBinding::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
+QString TestRecordBinding::place(const QString &name)
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("file"))
+        return path(name + QStringLiteral(".mdb"));
+    const QString file = path(name + QStringLiteral(".archivio"));
+    const QString problem = m_servers.emptyDatabase(file);
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return file;
+}
+
 QString TestRecordBinding::threeRecords()
 {
-    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
-    return file;
+    return archivetest::makeThreeRecords(place(QStringLiteral("tre")));
 }
 
 void TestRecordBinding::settings()
@@ -105,12 +141,13 @@ void TestRecordBinding::counterReservedInTheFileOnAdd()
     QCOMPARE(f.text(QStringLiteral("contatore")), QStringLiteral("4"));
     QCOMPARE(f.binding.currentCounter(), 4);
     QVERIFY(f.binding.isNewRecord());
-    {
-        QSqlQuery q(peek.db());
-        QVERIFY(q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Provasta'")));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toLongLong(), 4);
-    }
+    QCOMPARE(peek.scalar(archivetest::onServer(file)
+                             ? QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_"
+                                              "sequence('provasta', 'contatore'))")
+                             : QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
+                                              "'Provasta'"))
+                 .toLongLong(),
+             4);
     QCOMPARE(peek.counters(), (QList<qint64>{1, 2})); // reserved, not yet written
     f.setText(QStringLiteral("Proprietario"), QStringLiteral("Quarto"));
     QVERIFY(f.binding.update());
@@ -140,11 +177,11 @@ void TestRecordBinding::leavingWritesEditsOnly()
     const QString file = threeRecords();
     Fixture f(file);
     QVERIFY(f.binding.open());
-    const QByteArray untouched = archivetest::bytes(file);
+    const QByteArray untouched = archivetest::contents(file);
     QVERIFY(f.binding.moveNext());
     QVERIFY(f.binding.moveLast());
     QVERIFY(f.binding.moveFirst());
-    QCOMPARE(archivetest::bytes(file), untouched); // browsing writes nothing
+    QCOMPARE(archivetest::contents(file), untouched); // browsing writes nothing
 
     f.setText(QStringLiteral("Provincia"), QStringLiteral("PR"));
     QVERIFY(f.binding.isEdited());
@@ -180,7 +217,7 @@ void TestRecordBinding::validateMayDropTheEdits()
 
 void TestRecordBinding::untouchedColumnsKeepTheirValue()
 {
-    const QString file = path(QStringLiteral("misto.mdb"));
+    const QString file = place(QStringLiteral("misto"));
     QVERIFY(archivetest::makeArchive(file, {record(QStringLiteral("Primo"))}).isEmpty());
     Peek peek(file);
     // A value another program wrote as an empty text, and one with no value at all.
@@ -224,10 +261,13 @@ void TestRecordBinding::failedCloseKeepsTheRecord()
     QVERIFY(f.binding.addNew());
     f.setText(QStringLiteral("Proprietario"), QStringLiteral("Atteso"));
     Peek other(file);
-    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    const bool server = archivetest::onServer(file);
+    QVERIFY(other.exec(server ? QStringLiteral("BEGIN; LOCK TABLE Provasta IN EXCLUSIVE MODE")
+                              : QStringLiteral("BEGIN EXCLUSIVE")));
     QVERIFY(!f.binding.close());
     QCOMPARE(f.errors.size(), 1);
-    QVERIFY(f.errors[0].contains(QStringLiteral("bloccato")));
+    QVERIFY2(f.errors[0].contains(server ? QStringLiteral("in uso") : QStringLiteral("bloccato")),
+             qPrintable(f.errors[0]));
     QVERIFY(f.binding.isOpen());
     QVERIFY(f.binding.isNewRecord());
     QCOMPARE(f.text(QStringLiteral("Proprietario")), QStringLiteral("Atteso"));
@@ -294,7 +334,7 @@ void TestRecordBinding::deletingAPendingRecordWritesNothing()
 void TestRecordBinding::countersInOrderWithGaps()
 {
     // Counters written by other programs: gaps, a negative one, inserted out of order.
-    const QString file = path(QStringLiteral("buchi.mdb"));
+    const QString file = place(QStringLiteral("buchi"));
     QCOMPARE(archivetest::makeArchive(file), QString());
     {
         Peek peek(file);
@@ -313,6 +353,122 @@ void TestRecordBinding::countersInOrderWithGaps()
                     f.text(QStringLiteral("contatore"));
     QCOMPARE(seen, (QStringList{QStringLiteral("Primo"), QStringLiteral("Secondo@12"),
                                 QStringLiteral("Ultimo@1000000007")}));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestRecordBinding::positionFollowsOtherPrograms_data()
+{
+    // Five records; the binding stands on the third (counter 3) when another program writes.
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("count");
+    for (const QString &backend : archivetest::backends()) {
+        QTest::addRow("%s, %s", "nothing written, next", qPrintable(backend))
+            << backend << ""
+            << "next" << 3 << "Quarto" << 5;
+        QTest::addRow("%s, %s", "nothing written, last", qPrintable(backend))
+            << backend << ""
+            << "last" << 4 << "Quinto" << 5;
+        QTest::addRow("%s, %s", "records added before it, next", qPrintable(backend))
+            << backend
+            << "INSERT INTO Provasta (contatore, Proprietario) VALUES (-2, 'Meno due'), (-1, 'Meno "
+               "uno')"
+            << "next" << 5 << "Quarto" << 7;
+        QTest::addRow("%s, %s", "records added before it, previous", qPrintable(backend))
+            << backend << "INSERT INTO Provasta (contatore, Proprietario) VALUES (-1, 'Meno uno')"
+            << "previous" << 2 << "Secondo" << 6;
+        QTest::addRow("%s, %s", "the next one removed, next", qPrintable(backend))
+            << backend << "DELETE FROM Provasta WHERE contatore = 4"
+            << "next" << 3 << "Quinto" << 4;
+        QTest::addRow("%s, %s", "the one on show and the first removed, next", qPrintable(backend))
+            << backend << "DELETE FROM Provasta WHERE contatore IN (1, 3)"
+            << "next" << 1 << "Quarto" << 3;
+        QTest::addRow("%s, %s", "the one on show removed, previous", qPrintable(backend))
+            << backend << "DELETE FROM Provasta WHERE contatore = 3"
+            << "previous" << 1 << "Secondo" << 4;
+        QTest::addRow("%s, %s", "records added after it, last", qPrintable(backend))
+            << backend << "INSERT INTO Provasta (Proprietario) VALUES ('Sesto'), ('Settimo')"
+            << "last" << 6 << "Settimo" << 7;
+        QTest::addRow("%s, %s", "a record added, a new one stands after the last",
+                      qPrintable(backend))
+            << backend << "INSERT INTO Provasta (Proprietario) VALUES ('Sesto')"
+            << "add" << 6 << "" << 6;
+    }
+}
+
+void TestRecordBinding::positionFollowsOtherPrograms()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, move);
+    QFETCH(int, position);
+    QFETCH(QString, owner);
+    QFETCH(int, count);
+    const QString file = place(QStringLiteral("cinque"));
+    QCOMPARE(archivetest::makeArchive(
+                 file, {record(QStringLiteral("Primo")), record(QStringLiteral("Secondo")),
+                        record(QStringLiteral("Terzo")), record(QStringLiteral("Quarto")),
+                        record(QStringLiteral("Quinto"))}),
+             QString());
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.moveNext());
+    QVERIFY(f.binding.moveNext());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QCOMPARE(f.binding.recordCount(), 5);
+    if (!statement.isEmpty())
+        QVERIFY(Peek(file).exec(statement));
+    if (move == QLatin1String("next"))
+        QVERIFY(f.binding.moveNext());
+    else if (move == QLatin1String("previous"))
+        QVERIFY(f.binding.movePrevious());
+    else if (move == QLatin1String("last"))
+        QVERIFY(f.binding.moveLast());
+    else
+        QVERIFY(f.binding.addNew());
+    QCOMPARE(f.binding.absolutePosition(), position);
+    QCOMPARE(f.text(QStringLiteral("Proprietario")), owner);
+    QCOMPARE(f.binding.recordCount(), count);
+    QVERIFY(f.errors.isEmpty());
+    // Stepping back to the first counts down to 0 on the way.
+    if (move != QLatin1String("add")) {
+        while (f.binding.movePrevious())
+            ;
+        QCOMPARE(f.binding.absolutePosition(), 0);
+    }
+}
+
+void TestRecordBinding::olderArchiveGetsItsIndexAtTheFirstWrite()
+{
+    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
+    const QString index = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                         "'index' AND tbl_name = 'Provasta'");
+    QVERIFY(Peek(file).exec(QStringLiteral("DROP INDEX ProvastaContatore")));
+    const QByteArray older = archivetest::bytes(file);
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    QVERIFY(f.binding.moveLast());
+    QCOMPARE(f.binding.absolutePosition(), 2);
+    QVERIFY(f.binding.moveFirst());
+    QCOMPARE(archivetest::bytes(file), older); // browsing an older archive leaves it as it is
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("BO"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(Peek(file).scalar(index).toInt(), 1);
+    {
+        Peek peek(file);
+        QSqlQuery q(peek.db());
+        QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM Provasta")) &&
+                q.next());
+        QVERIFY2(q.value(3).toString().contains(QStringLiteral("COVERING INDEX")),
+                 qPrintable(q.value(3).toString()));
+    }
+    // Only once in a session: removed again, it is not made again.
+    QVERIFY(Peek(file).exec(QStringLiteral("DROP INDEX ProvastaContatore")));
+    f.setText(QStringLiteral("Provincia"), QStringLiteral("MO"));
+    QVERIFY(f.binding.update());
+    QCOMPARE(Peek(file).scalar(index).toInt(), 0);
     QVERIFY(f.errors.isEmpty());
 }
 

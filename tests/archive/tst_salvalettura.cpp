@@ -2,6 +2,7 @@
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
@@ -26,6 +27,7 @@ class TestSalvaLettura : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void textForms_data();
     void textForms();
@@ -34,10 +36,15 @@ private slots:
     void readingBack();
     void segnagruppi_data();
     void segnagruppi();
+    void roundTrip_data() { archivetest::backendRows(); }
     void roundTrip();
+    void twoSavesTwoCounters_data() { archivetest::backendRows(); }
     void twoSavesTwoCounters();
+    void blankDescriptionKeepsTheOneInMemory_data() { archivetest::backendRows(); }
     void blankDescriptionKeepsTheOneInMemory();
+    void archiveOnlyColumnsEmptyAndIgnored_data() { archivetest::backendRows(); }
     void archiveOnlyColumnsEmptyAndIgnored();
+    void readingTwiceEqualsOnce_data() { archivetest::backendRows(); }
     void readingTwiceEqualsOnce();
     void salvaNeedsAllFourGroups_data();
     void salvaNeedsAllFourGroups();
@@ -48,17 +55,42 @@ private slots:
     void wrongStartDateIsReported();
 
 private:
+    // First, so that it goes last: the windows' connections to the server close before it stops.
+    archivetest::ServerArchives m_servers;
     QString emptyArchive();
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Where a new archive of the row goes: a file, or, in a row whose name ends in "server", a
+    // new database on the test's server.
+    QString place(const QString &name);
+    bool m_onServer = false;
+    QString m_empty;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<StatoLavoro> m_stato;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_main;
 };
 
+void TestSalvaLettura::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
+
+QString TestSalvaLettura::place(const QString &name)
+{
+    if (!m_onServer)
+        return path(name + QStringLiteral(".mdb"));
+    const QString file = path(name + QStringLiteral(".archivio"));
+    const QString problem = m_servers.emptyDatabase(file);
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return file;
+}
+
 void TestSalvaLettura::init()
 {
     m_main.reset();
+    m_onServer = QByteArray(QTest::currentDataTag()).endsWith("server");
+    m_empty.clear();
     m_dir = std::make_unique<QTemporaryDir>();
     m_stato = std::make_unique<StatoLavoro>();
     m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -67,11 +99,12 @@ void TestSalvaLettura::init()
 
 QString TestSalvaLettura::emptyArchive()
 {
-    const QString file = path(QStringLiteral("lavori.mdb"));
-    if (!QFileInfo::exists(file))
-        archivetest::makeArchive(file);
-    m_stato->setArchivioScelto(file);
-    return file;
+    if (m_empty.isEmpty()) {
+        m_empty = place(QStringLiteral("lavori"));
+        archivetest::makeArchive(m_empty);
+    }
+    m_stato->setArchivioScelto(m_empty);
+    return m_empty;
 }
 
 void TestSalvaLettura::textForms_data()
@@ -357,7 +390,7 @@ void TestSalvaLettura::archiveOnlyColumnsEmptyAndIgnored()
 
 void TestSalvaLettura::readingTwiceEqualsOnce()
 {
-    const QString file = path(QStringLiteral("uno.mdb"));
+    const QString file = place(QStringLiteral("uno"));
     Lavoro l;
     jobtest::fillExample(l);
     QVERIFY(archivetest::makeArchive(file, {testiArchivio(l)}).isEmpty());

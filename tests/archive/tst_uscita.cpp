@@ -31,7 +31,8 @@ private slots:
     void savedRecordWrittenAtExit_data();
     void savedRecordWrittenAtExit();
     void editOnHiddenWindowWrittenAtExit();
-    void failedWriteAtExitIsTold();
+    void recordThatCannotBeWritten_data();
+    void recordThatCannotBeWritten();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -100,19 +101,79 @@ void TestUscita::editOnHiddenWindowWrittenAtExit()
     QCOMPARE(Peek(m_file).value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("BO"));
 }
 
-void TestUscita::failedWriteAtExitIsTold()
+void TestUscita::recordThatCannotBeWritten_data()
 {
+    // Another program holds the file while the program ends (or the archive window closes)
+    // with a saved record pending.
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<QList<bool>>("answers"); // true: "Riprova"
+    QTest::addColumn<int>("freedAt");         // the question during which the file is freed
+    QTest::addColumn<bool>("written");
+    QTest::newRow("CHIUDI, Riprova once the file is free")
+        << "CHIUDI" << QList<bool>{true} << 1 << true;
+    QTest::newRow("CHIUDI, Riprova while held, then Esci senza salvare")
+        << "CHIUDI" << QList<bool>{true, false} << 0 << false;
+    QTest::newRow("the main window's frame, Esci senza salvare")
+        << "frame" << QList<bool>{false} << 0 << false;
+    QTest::newRow("the archive window's frame, Riprova once the file is free")
+        << "archive" << QList<bool>{true} << 1 << true;
+    QTest::newRow("the archive window's frame, Esci senza salvare")
+        << "archive" << QList<bool>{false} << 0 << false;
+}
+
+void TestUscita::recordThatCannotBeWritten()
+{
+    QFETCH(QString, closing);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, freedAt);
+    QFETCH(bool, written);
     jobtest::makeComplete(*m_stato);
-    QVERIFY(pressWithArchive(*m_main, "CmdSalva", [&](ArchiveWindow &w) { click(w, "cmdClose"); }));
     Peek other(m_file);
-    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-    click(*m_main, "cmdchiudi");
-    QCOMPARE(m_dialogs->messages.size(), 2);
-    QVERIFY(m_dialogs->messages[0].contains(QStringLiteral("bloccato")));
-    QVERIFY2(m_dialogs->messages[1].contains(QStringLiteral("Il record numero 2 non è stato "
-                                                            "scritto")),
-             qPrintable(m_dialogs->messages[1]));
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    QByteArray before;
+    QSignalSpy ending(m_main.get(), &MainWindow::programEnding);
+    int endedBeforeAnswer = 0;
+    for (const bool answer : std::as_const(answers))
+        m_dialogs->questionAnswers.enqueue(answer);
+    m_dialogs->onQuestion = [&] {
+        endedBeforeAnswer += ending.count();
+        if (m_dialogs->questions.size() == freedAt)
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+    };
+    QVERIFY(pressWithArchive(*m_main, "CmdSalva", [&](ArchiveWindow &w) {
+        before = archivetest::bytes(m_file);
+        QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        if (closing == QLatin1String("archive"))
+            w.reject();
+        else
+            click(w, "cmdClose");
+    }));
+    if (closing == QLatin1String("CHIUDI"))
+        click(*m_main, "cmdchiudi");
+    else if (closing == QLatin1String("frame"))
+        m_main->close();
+    if (freedAt == 0)
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+
+    // Asked once per try; nothing ended before the answer, no other box shown.
+    QCOMPARE(m_dialogs->questions.size(), answers.size());
+    for (const ScriptedDialogs::QuestionCall &q : std::as_const(m_dialogs->questions)) {
+        QVERIFY2(q.text.startsWith(QStringLiteral("Il record numero 2 non è stato scritto")) &&
+                     q.text.contains(QStringLiteral("bloccato da un altro programma")),
+                 qPrintable(q.text));
+        QCOMPARE(q.first, QStringLiteral("Riprova"));
+        QCOMPARE(q.second, QStringLiteral("Esci senza salvare"));
+    }
+    QCOMPARE(endedBeforeAnswer, 0);
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join('\n')));
+    QVERIFY(!m_main->loadedArchiveWindow());
+    QCOMPARE(ending.count(), closing == QLatin1String("archive") ? 0 : 1);
+    if (written) {
+        QCOMPARE(Peek(m_file).counters(), (QList<qint64>{1, 2}));
+        QCOMPARE(Peek(m_file).value(2, QStringLiteral("Proprietario")).toString(),
+                 QStringLiteral("Rossi Mario").leftJustified(25));
+    } else {
+        QCOMPARE(archivetest::bytes(m_file), before);
+    }
 }
 
 QTEST_MAIN(TestUscita)

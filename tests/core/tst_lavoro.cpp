@@ -12,6 +12,7 @@ private slots:
     void resetTwiceEqualsOnce();
     void resetKeepsArchiveFieldsAndMode();
     void resetClearsFlagsAndMarker();
+    void resetClearsTheReadings();
     void fixedWidthStoring_data();
     void fixedWidthStoring();
 };
@@ -89,6 +90,24 @@ void TestLavoro::resetClearsFlagsAndMarker()
     QCOMPARE(stato.marcatore(), QStringLiteral("NUOVO"));
     QCOMPARE(flags.count(), 4);
     QCOMPARE(marker.count(), 1);
+}
+
+void TestLavoro::resetClearsTheReadings()
+{
+    StatoLavoro stato;
+    LoadTest test;
+    QVERIFY(test.insertGauge(0, Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.01}).ok());
+    QVERIFY(test.insertRow(0, test.blankRow()).ok());
+    LoadTestSettings settings;
+    settings.residualLimit = 0.2;
+    settings.calculatedDeflection = 3.5;
+    QVERIFY(test.setSettings(settings).ok());
+    stato.setLetture(test);
+    QSignalSpy readings(&stato, &StatoLavoro::lettureCambiate);
+    AzzeraLavoro(stato);
+    QVERIFY(stato.letture().isEmpty());
+    QCOMPARE(stato.letture().settings(), LoadTestSettings());
+    QCOMPARE(readings.count(), 1);
 }
 
 void TestLavoro::fixedWidthStoring_data()

@@ -33,12 +33,14 @@ inline Output run(const QString &tool, const QStringList &args)
     return out;
 }
 
-// The text of each page, in reading order.
-inline QStringList pages(const QString &pdf, QString *error = nullptr)
+// The text of each page, in reading order; with layout, as it stands on the page (a table's row
+// on one line).
+inline QStringList pages(const QString &pdf, QString *error = nullptr, bool layout = false)
 {
-    const Output out =
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")};
+    if (layout)
+        args.prepend(QStringLiteral("-layout"));
+    const Output out = run(QStringLiteral("pdftotext"), args);
     if (!out.ok) {
         if (error)
             *error = out.error;

@@ -5,6 +5,8 @@
 #include "PdfTools.h"
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "print/DocumentPrinter.h"
+#include "print/DocumentText.h"
 #include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
 
@@ -37,6 +39,8 @@ private slots:
     void labelsSayWhatTheFieldsHold();
     void signatureStaysWithWhatItSigns();
     void longUnbrokenTextWrapsAnywhere();
+    void groupStaysWholeWhereverAPageEnds();
+    void headingStaysWithItsLongTable();
 
 private:
     // Prints the report for the record into a PDF; the pages' text, or a failure.
@@ -398,6 +402,69 @@ void TestDocuments::longUnbrokenTextWrapsAnywhere()
     QCOMPARE(printed, word.size());
     QVERIFY(pages.last().contains(QStringLiteral("pagina %1 di %1").arg(pages.size())));
     QVERIFY(pages.last().contains(QStringLiteral("Il Collaudatore")));
+}
+
+void TestDocuments::groupStaysWholeWhereverAPageEnds()
+{
+    // A group pushed down line by line past every place a page can end: at one of them its last
+    // paragraph began in the page's bottom margin, its text moved to the next page while the
+    // paragraph still counted as on the first, and the group was split.
+    const QString pdf = m_case->filePath(QStringLiteral("gruppo.pdf"));
+    for (int lines = 40; lines <= 75; ++lines) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < lines; ++i)
+            html += QStringLiteral("<p>riga %1</p>").arg(i);
+        html += QStringLiteral("<a name=\"insieme\"></a><h2>INIZIOGRUPPO</h2>"
+                               "<p>Testo del gruppo che occupa due righe della pagina: il "
+                               "collaudatore firma quello che ha appena letto, nella stessa "
+                               "pagina, e nessuna riga resta sola FINEGRUPPO</p></body></html>");
+        PrintedDocument document;
+        document.text = DocumentText::fromHtml(html);
+        document.parts << DocumentPart{0, QStringLiteral("GRUPPO")};
+        QVERIFY(DocumentPrinter::toPdf(document, pdf).ok());
+        const QStringList pages = PdfTools::pages(pdf);
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            if (pages[p].contains(QStringLiteral("INIZIOGRUPPO")))
+                first = p;
+            if (pages[p].contains(QStringLiteral("FINEGRUPPO")))
+                last = p;
+        }
+        QVERIFY2(first >= 0 && first == last,
+                 qPrintable(QStringLiteral("%1 lines: the group on pages %2 and %3")
+                                .arg(lines)
+                                .arg(first + 1)
+                                .arg(last + 1)));
+    }
+}
+
+void TestDocuments::headingStaysWithItsLongTable()
+{
+    // A group taller than a page (the readings of a long load test) cannot be kept whole, but
+    // its heading never stands alone at the end of a page, away from the table it heads.
+    const QString pdf = m_case->filePath(QStringLiteral("tabella.pdf"));
+    for (int lines = 25; lines <= 40; ++lines) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < lines; ++i)
+            html += QStringLiteral("<p>riga %1</p>").arg(i);
+        html += QStringLiteral("<a name=\"insieme\"></a><h2>TITOLOTABELLA</h2>"
+                               "<table border=\"1\"><thead><tr><td>intestazione</td></tr></thead>");
+        for (int row = 1; row <= 80; ++row)
+            html += QStringLiteral("<tr><td>RIGA%1</td></tr>").arg(row);
+        html += QStringLiteral("</table></body></html>");
+        PrintedDocument document;
+        document.text = DocumentText::fromHtml(html);
+        QVERIFY(DocumentPrinter::toPdf(document, pdf).ok());
+        const QStringList pages = PdfTools::pages(pdf);
+        const auto heading = std::find_if(pages.cbegin(), pages.cend(), [](const QString &page) {
+            return page.contains(QStringLiteral("TITOLOTABELLA"));
+        });
+        QVERIFY(heading != pages.cend());
+        QVERIFY2(heading->contains(QStringLiteral("RIGA1\n")),
+                 qPrintable(QStringLiteral("%1 lines: %2").arg(lines).arg(*heading)));
+        QCOMPARE(pages.join(QString()).count(QStringLiteral("RIGA80")), 1);
+    }
 }
 
 QTEST_MAIN(TestDocuments)

@@ -6,10 +6,13 @@
 #include "PdfTools.h"
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "VerbaleFixtures.h"
+#include "print/DocumentPrinter.h"
 #include "print/PdfA.h"
 #include "print/ReportControl.h"
 #include "print/ReportPreview.h"
 #include "print/SelectionFormula.h"
+#include "print/VerbaleReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +32,7 @@ private slots:
     void fourDocuments_data();
     void fourDocuments();
     void previewExportIsPdfA();
+    void testReportIsPdfA();
     void metadataTextIsEscaped();
     void xmpDateMatchesTheDocumentInformation_data();
     void xmpDateMatchesTheDocumentInformation();
@@ -181,6 +185,18 @@ void TestPdfA::previewExportIsPdfA()
     checkPdfA(pdf, QStringLiteral("RELAZIONE DI COLLAUDO"), QStringLiteral("Ing. Luca Neri"),
               QStringLiteral("Civile abitazione, Via dei Mille 3, Bologna"));
     control.preview()->close();
+}
+
+void TestPdfA::testReportIsPdfA()
+{
+    // The verbale, with its diagram drawn in the text, is filed as the other four are.
+    PrintedDocument document;
+    QVERIFY(VerbaleReport::produce(DocumentRoads::example(), VerbaleFixtures::longTest(), document)
+                .ok());
+    const QString pdf = m_dir.filePath(QStringLiteral("verbale.pdf"));
+    QVERIFY(DocumentPrinter::toPdf(document, pdf).ok());
+    checkPdfA(pdf, QStringLiteral("VERBALE DI PROVA DI CARICO"), QStringLiteral("Ing. Luca Neri"),
+              QStringLiteral("Civile abitazione, Via dei Mille 3, Bologna"));
 }
 
 void TestPdfA::metadataTextIsEscaped()

@@ -2,11 +2,15 @@
 // whole year's in one go, on the example archive the tool makes itself.
 
 #include "PdfTools.h"
+#include "VerbaleFixtures.h"
+#include "print/VerbaleReport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +28,9 @@ private slots:
     void failures();
     void templateFromTheCurrentFolderFirst();
     void needsNoDisplay();
+    void walArchiveLeavesNothingBeside_data();
+    void walArchiveLeavesNothingBeside();
+    void testReportOfTheExampleArchive();
 
 private:
     struct Run
@@ -113,6 +120,16 @@ void TestStampa::printsEachDocument_data()
                                << "2"
                                << QStringList{"DATI TECNICI DI COLLAUDO", "Ferrari Giulia",
                                               "250000", "Carico permanente dei tramezzi"};
+    // The example's first job has the readings of its load test: the figures of `verifica`.
+    QTest::newRow("verbale 1") << "verbale"
+                               << "1"
+                               << QStringList{"VERBALE DI PROVA DI CARICO",
+                                              "Rossi Mario",
+                                              "dodici marzo duemilatre (12/03/2003)",
+                                              "0,30 / 2,35 = 12,8 %",
+                                              "2,35 − 0,30 = 2,05 mm",
+                                              "3,8 %",
+                                              "PROVA SUPERATA"};
     QTest::newRow("RelCol 1") << "RelCol"
                               << "1"
                               << QStringList{"RELAZIONE DI COLLAUDO", "Rossi Mario",
@@ -141,10 +158,14 @@ void TestStampa::printsEachDocument()
     QCOMPARE(run.out.count('\n'), 1);
     QVERIFY2(run.out.startsWith(QStringLiteral("Stampato \"%1\"").arg(pdf)), qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("lavoro numero ") + counter));
-    QVERIFY(run.out.contains(QStringLiteral("1 pagina")));
     QString error;
-    const QString text = PdfTools::pages(pdf, &error).join('\n').simplified();
-    QVERIFY2(!text.isEmpty(), qPrintable(error));
+    const QStringList pages = PdfTools::pages(pdf, &error);
+    QVERIFY2(!pages.isEmpty(), qPrintable(error));
+    // The line tells the pages the file has.
+    QVERIFY2(run.out.contains(pages.size() == 1 ? QStringLiteral(", 1 pagina.")
+                                                : QStringLiteral(", %1 pagine.").arg(pages.size())),
+             qPrintable(run.out));
+    const QString text = pages.join('\n').simplified();
     for (const QString &part : shows)
         QVERIFY2(text.contains(part), qPrintable("missing " + part + " in " + text));
     // Read-only: the archive is as it was, and nothing was left beside it.
@@ -228,6 +249,17 @@ void TestStampa::failures_data()
         << "RelCol"
         << "manca/out.pdf"
         << "share" << QByteArray() << 1 << "Impossibile scrivere il file PDF";
+    QTest::newRow("test report of a job without readings")
+        << "esempio" << QByteArray() << "2"
+        << "verbale"
+        << "out.pdf"
+        << "share" << QByteArray() << 1
+        << "Il lavoro numero 2 non ha letture della prova di carico.";
+    QTest::newRow("test report of a missing record")
+        << "esempio" << QByteArray() << "99"
+        << "verbale"
+        << "out.pdf"
+        << "share" << QByteArray() << 1 << "non c'è il lavoro numero 99";
     QTest::newRow("words missing") << "esempio" << QByteArray() << ""
                                    << "RelCol"
                                    << "out.pdf"
@@ -294,6 +326,74 @@ void TestStampa::needsNoDisplay()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+}
+
+void TestStampa::testReportOfTheExampleArchive()
+{
+    // The fifth document with readings given by its caller: the worked example under the
+    // example's first job.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(share()));
+    const QString pdf = m_case->filePath(QStringLiteral("verbale.pdf"));
+    const auto readings = [](const QString &, qint64 counter, LoadTest &test) {
+        if (counter == 1)
+            test = VerbaleFixtures::workedExample();
+        return Esito::fatto();
+    };
+    int pages = 0;
+    const Esito esito = VerbaleReport::printArchived(m_example, 1, readings, pdf, &pages);
+    QVERIFY2(esito.ok(), qPrintable(esito.errore));
+    const QStringList text = PdfTools::pages(pdf);
+    QCOMPARE(text.size(), pages);
+    const QString all = text.join('\n').simplified();
+    for (const char *part :
+         {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
+          "dodici marzo duemilatre (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
+          "= 2,9", "= 19,7", "PROVA SUPERATA", "Il Collaudatore"})
+        QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
+    QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,
+             QStringLiteral("Il lavoro numero 2 non ha letture della prova di carico."));
+    QDir::setCurrent(before);
+}
+
+void TestStampa::walArchiveLeavesNothingBeside_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("a document of the archive's columns") << "RelCol";
+    QTest::newRow("the test report, with the readings") << "verbale";
+}
+
+// An archive another tool keeps in WAL mode: printing reads it and leaves it as it was, with no
+// -wal or -shm file beside it.
+void TestStampa::walArchiveLeavesNothingBeside()
+{
+    QFETCH(QString, document);
+    const QString folder = m_case->filePath(QStringLiteral("archivio"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString archive = folder + QStringLiteral("/wal.mdb");
+    QVERIFY(QFile::copy(m_example, archive));
+    QVERIFY(QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        db.setDatabaseName(archive);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
+    const QByteArray before = hashOf(archive);
+    const QString pdf = m_case->filePath(QStringLiteral("wal.pdf"));
+    const Run run = stampa({archive, QStringLiteral("1"), document, pdf}, share());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(hashOf(archive), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
 }
 
 QTEST_MAIN(TestStampa)

@@ -25,6 +25,22 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &filte
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
 
+bool ScriptedDialogs::question(QWidget *, const QString &text, const QString &first,
+                               const QString &second)
+{
+    questions.append({text, first, second});
+    if (onQuestion)
+        onQuestion();
+    return questionAnswers.isEmpty() ? true : questionAnswers.dequeue();
+}
+
+std::optional<QString> ScriptedDialogs::password(QWidget *, const QString &prompt,
+                                                 const QString &title)
+{
+    passwordCalls.append({prompt, title});
+    return passwordAnswers.isEmpty() ? std::nullopt : passwordAnswers.dequeue();
+}
+
 void ScriptedDialogs::setPointer(Pointer pointer)
 {
     pointers << pointer;

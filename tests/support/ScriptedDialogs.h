@@ -5,6 +5,7 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A scripted stand-in for the program's dialogs: it records what the program showed and
@@ -19,6 +20,10 @@ public:
                                     int filterIndex) override;
     std::optional<QString> saveFile(QWidget *parent, const QString &filter,
                                     const QString &suggestedName) override;
+    bool question(QWidget *parent, const QString &text, const QString &first,
+                  const QString &second) override;
+    std::optional<QString> password(QWidget *parent, const QString &prompt,
+                                    const QString &title) override;
     void setPointer(Pointer pointer) override;
 
     // Answers, taken in order. An input box with no scripted answer gives its default
@@ -27,6 +32,12 @@ public:
     QQueue<std::optional<QString>> fileAnswers;
     // Answers of the save dialog; one with none is cancelled.
     QQueue<std::optional<QString>> saveAnswers;
+    // Answers of two-button questions, true for the first button; one with none takes the
+    // first (the default). onQuestion, when set, runs before each answer is given.
+    QQueue<bool> questionAnswers;
+    std::function<void()> onQuestion;
+    // Answers of the password box; one with none is cancelled.
+    QQueue<std::optional<QString>> passwordAnswers;
 
     QStringList messages;
     struct InputBoxCall
@@ -45,5 +56,15 @@ public:
         QString filter, suggestedName;
     };
     QList<SaveCall> saveCalls;
+    struct QuestionCall
+    {
+        QString text, first, second;
+    };
+    QList<QuestionCall> questions;
+    struct PasswordCall
+    {
+        QString prompt, title;
+    };
+    QList<PasswordCall> passwordCalls;
     QList<Pointer> pointers;
 };

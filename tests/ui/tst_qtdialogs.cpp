@@ -1,5 +1,6 @@
-// The program's real dialogs on Qt: the file dialog of "APRI ARCHIVIO", the message box and
-// the input box, in Italian, with every file under "Tutti i file (*.*)".
+// The program's real dialogs on Qt: the file dialog of "APRI ARCHIVIO", the message box, the
+// input box and the password box, in Italian, with every file under "Tutti i file (*.*)" (a
+// connection file of an office archive among them).
 #include "ModalDriver.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtTranslations.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,6 +63,8 @@ private slots:
     void fileDialogSpeaksItalian();
     void messageAndInputBoxesSpeakItalian();
     void allFilesShowsFilesWithoutExtension();
+    void passwordBoxHidesWhatIsTyped_data();
+    void passwordBoxHidesWhatIsTyped();
 
 private:
     QString m_startDir;
@@ -72,7 +77,7 @@ void TestQtDialogs::initTestCase()
              "Qt's Italian translations are missing: run scripts/setup "
              "(package qt6-translations-l10n)");
     QVERIFY(m_dir.isValid());
-    for (const char *name : {"lavori", "lavori.mdb", "note.txt"}) {
+    for (const char *name : {"lavori", "lavori.mdb", "note.txt", "studio.archivio"}) {
         QFile file(m_dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -136,12 +141,55 @@ void TestQtDialogs::allFilesShowsFilesWithoutExtension()
                          auto *types = w->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
                          QTest::keyClick(types, Qt::Key_Home);
                          caption = types->currentText();
-                         QTRY_COMPARE(choosableFiles(dialog).size(), 3);
+                         QTRY_COMPARE(choosableFiles(dialog).size(), 4);
                          all = choosableFiles(dialog);
                      });
     QCOMPARE(archives, QStringList{"lavori.mdb"});
     QCOMPARE(caption, QStringLiteral("Tutti i file (*.*)"));
-    QCOMPARE(all, (QStringList{"lavori", "lavori.mdb", "note.txt"}));
+    QCOMPARE(all, (QStringList{"lavori", "lavori.mdb", "note.txt", "studio.archivio"}));
+}
+
+void TestQtDialogs::passwordBoxHidesWhatIsTyped_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Annulla") << false;
+}
+
+void TestQtDialogs::passwordBoxHidesWhatIsTyped()
+{
+    QFETCH(bool, confirmed);
+    QtDialogs dialogs;
+    std::optional<QString> answer = QStringLiteral("<not asked>");
+    QString title;
+    QString prompt;
+    QStringList buttons;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    ModalDriver::run(
+        [&] {
+            answer = dialogs.password(nullptr, QStringLiteral("Password dell'utente \"rossi\":"),
+                                      QStringLiteral("Password dell'archivio"));
+        },
+        [&](QWidget *w) {
+            title = w->windowTitle();
+            prompt = w->findChild<QLabel *>()->text();
+            buttons = buttonTexts(w);
+            auto *edit = w->findChild<QLineEdit *>();
+            echo = edit->echoMode();
+            QTest::keyClicks(edit, QStringLiteral("segreta"));
+            edit->insert(QStringLiteral(" è")); // as an input method types it
+            auto *box = qobject_cast<QInputDialog *>(w);
+            if (confirmed)
+                box->accept();
+            else
+                box->reject();
+        });
+    QCOMPARE(title, QStringLiteral("Password dell'archivio"));
+    QCOMPARE(prompt, QStringLiteral("Password dell'utente \"rossi\":"));
+    QCOMPARE(buttons, (QStringList{"Annulla", "OK"}));
+    QCOMPARE(echo, QLineEdit::Password);
+    QCOMPARE(answer,
+             confirmed ? std::optional<QString>(QStringLiteral("segreta è")) : std::nullopt);
 }
 
 QTEST_MAIN(TestQtDialogs)

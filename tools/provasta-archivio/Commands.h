@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <optional>
+
 struct ToolStreams
 {
     QTextStream &out;
@@ -16,3 +18,13 @@ int runNuovo(const QStringList &args, ToolStreams io);
 int runEsempio(const QStringList &args, ToolStreams io);
 // Needs a QGuiApplication (fonts, pages); runs on the offscreen platform unless one is set.
 int runStampa(const QStringList &args, ToolStreams io);
+// letture ARCHIVIO CONTATORE --importa FILE.csv | --esporta FILE.csv
+int runLetture(const QStringList &args, ToolStreams io);
+// verifica ARCHIVIO CONTATORE
+int runVerifica(const QStringList &args, ToolStreams io);
+// copia SORGENTE DESTINAZIONE
+int runCopia(const QStringList &args, ToolStreams io);
+
+// The record's counter as the user wrote it (digits only); empty, after saying so on err, when
+// it is not one.
+std::optional<qint64> counterArgument(const QString &text, ToolStreams io);

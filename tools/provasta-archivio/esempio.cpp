@@ -2,20 +2,32 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiviaLavoro.h"
+#include "archive/ConnectionFile.h"
+#include "archive/ReadingsArchive.h"
 #include "core/ExampleJobs.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-// esempio FILE: an archive holding the complete example jobs.
+// esempio FILE: an archive holding the complete example jobs, the first with the readings of
+// its load test.
 int runEsempio(const QStringList &args, ToolStreams io)
 {
     if (args.size() != 1)
         return 2;
     const QString &file = args[0];
+    if (QFileInfo(file).isFile() && ConnectionFile::isConnectionFile(file)) {
+        io.err << QStringLiteral("\"%1\" è un file di connessione: l'archivio di esempio è un "
+                                 "file nuovo. Un archivio sul server si riempie con \"copia\" "
+                                 "da un file.")
+                      .arg(file)
+               << Qt::endl;
+        return 1;
+    }
     QList<Lavoro> jobs;
     Esito esito = ExampleJobs::complete(jobs);
     if (esito.ok())
-        esito = ArchiveFile::create(file);
+        esito = ReadingsArchive::create(file);
     if (!esito.ok()) {
         io.err << esito.errore << Qt::endl;
         return 1;
@@ -30,9 +42,12 @@ int runEsempio(const QStringList &args, ToolStreams io)
         if (problem.ok())
             problem = archive.appendRecords(records);
     }
-    if (!problem.ok()) {
+    // A new archive numbers its records from 1, in the order they were added.
+    if (problem.ok())
+        esito = ReadingsArchive::write(file, 1, ExampleJobs::firstReadings());
+    if (!problem.ok() || !esito.ok()) {
         QFile::remove(file);
-        io.err << problem.text << Qt::endl;
+        io.err << (problem.ok() ? esito.errore : problem.text) << Qt::endl;
         return 1;
     }
     io.out << QStringLiteral("Creato l'archivio di esempio \"%1\" con %2 lavori.")

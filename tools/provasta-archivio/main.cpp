@@ -19,29 +19,59 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"nuovo", runNuovo},
-    {"esempio", runEsempio},
-    {"stampa", runStampa, true},
+    {"nuovo", runNuovo},     {"esempio", runEsempio},   {"stampa", runStampa, true},
+    {"letture", runLetture}, {"verifica", runVerifica}, {"copia", runCopia},
 };
 
 const char *const kHelp =
     "Uso: provasta-archivio COMANDO ARGOMENTI\n"
     "\n"
-    "Crea e tratta i file archivio di Provasta (database SQLite con la tabella Provasta).\n"
-    "Un file che esiste già non viene mai sovrascritto.\n"
+    "Crea e tratta i file archivio di Provasta (database SQLite con la tabella Provasta e le\n"
+    "tabelle delle letture della prova di carico) e gli archivi dello studio su un server\n"
+    "PostgreSQL: dove si scrive ARCHIVIO o FILE si può dare anche un file di connessione\n"
+    "(.archivio) che indica il server, il database e l'utente.\n"
+    "Un file archivio che esiste già non viene mai sovrascritto.\n"
     "\n"
     "Comandi:\n"
-    "  nuovo FILE     crea un archivio vuoto\n"
+    "  nuovo FILE     crea un archivio vuoto; con un file di connessione crea le tabelle\n"
+    "                 nel database vuoto del server\n"
     "  esempio FILE   crea un archivio con alcuni lavori completi di esempio\n"
     "  stampa ARCHIVIO CONTATORE DOCUMENTO FILE.pdf\n"
     "                 stampa in un file PDF/A un documento del lavoro numero CONTATORE;\n"
-    "                 DOCUMENTO: docprel, daticol, RelCol o Nomina. L'archivio è solo letto;\n"
-    "                 il modello si cerca nella cartella corrente, poi in quella installata\n"
+    "                 DOCUMENTO: docprel, daticol, RelCol, Nomina o verbale. L'archivio è\n"
+    "                 solo letto; il modello si cerca nella cartella corrente, poi in quella\n"
+    "                 installata\n"
+    "  stampa ARCHIVIO tutti DOCUMENTO CARTELLA\n"
+    "                 stampa il documento di ogni lavoro dell'archivio, in ordine di\n"
+    "                 contatore, in un file PDF/A per lavoro nella CARTELLA, che deve\n"
+    "                 esistere: \"CONTATORE-PROPRIETARIO.pdf\" (un file con lo stesso nome\n"
+    "                 viene sostituito). Per il verbale i lavori senza letture sono saltati.\n"
+    "                 Un lavoro non stampato viene segnalato e la stampa continua; l'ultima\n"
+    "                 riga conta i documenti stampati, saltati e non riusciti. Su un\n"
+    "                 terminale l'avanzamento si legge sull'errore standard\n"
+    "  letture ARCHIVIO CONTATORE --importa FILE.csv\n"
+    "                 sostituisce comparatori e letture del lavoro numero CONTATORE con quelli\n"
+    "                 del file CSV; il comparatore di riferimento, i limiti, la tolleranza e la\n"
+    "                 freccia calcolata del lavoro restano\n"
+    "  letture ARCHIVIO CONTATORE --esporta FILE.csv\n"
+    "                 scrive comparatori e letture del lavoro numero CONTATORE in un file CSV\n"
+    "  verifica ARCHIVIO CONTATORE\n"
+    "                 scrive le verifiche della prova di carico del lavoro numero CONTATORE,\n"
+    "                 una riga \"nome<TAB>valore\" per ciascuna\n"
+    "  copia SORGENTE DESTINAZIONE\n"
+    "                 copia ogni lavoro con le sue letture e il suo contatore in un archivio\n"
+    "                 vuoto (anche da un file a un server e viceversa), poi rilegge la copia\n"
+    "                 e la confronta con l'originale; una DESTINAZIONE che non esiste viene\n"
+    "                 creata come con nuovo\n"
     "  --help         mostra questo aiuto\n"
     "\n"
     "Esempi:\n"
     "  provasta-archivio nuovo lavori.mdb\n"
-    "  provasta-archivio stampa lavori.mdb 12 RelCol relazione-12.pdf\n";
+    "  provasta-archivio stampa lavori.mdb 12 RelCol relazione-12.pdf\n"
+    "  provasta-archivio stampa lavori.mdb tutti RelCol relazioni\n"
+    "  provasta-archivio letture lavori.mdb 12 --importa letture-12.csv\n"
+    "  provasta-archivio verifica lavori.mdb 12\n"
+    "  provasta-archivio copia lavori.mdb studio.archivio\n";
 
 // Qt's own notes (fonts, runtime folders) are English and for developers: the user reads only
 // the tool's Italian lines.

@@ -1,13 +1,14 @@
 #include "Commands.h"
 
-#include "archive/ArchiveFile.h"
+#include "archive/ReadingsArchive.h"
 
-// nuovo FILE: an empty archive; an existing file is never overwritten.
+// nuovo FILE: an empty archive, with the readings' tables; an existing file is never
+// overwritten.
 int runNuovo(const QStringList &args, ToolStreams io)
 {
     if (args.size() != 1)
         return 2;
-    const Esito esito = ArchiveFile::create(args[0]);
+    const Esito esito = ReadingsArchive::create(args[0]);
     if (!esito.ok()) {
         io.err << esito.errore << Qt::endl;
         return 1;

@@ -1,0 +1,195 @@
+#include "ReadingsRecovery.h"
+
+#include "core/Blanks.h"
+#include "core/StatoLavoro.h"
+#include "ui/Dialogs.h"
+
+#include <QStandardPaths>
+
+ReadingsRecovery::ReadingsRecovery(StatoLavoro &stato, const QString &folder, QObject *parent)
+    : QObject(parent), m_stato(stato), m_folder(folder)
+{
+    connect(&m_stato, &StatoLavoro::lettureCambiate, this, &ReadingsRecovery::onReadingsReplaced);
+}
+
+// The journal closes and keeps its file: readings not stored are offered at the next start.
+ReadingsRecovery::~ReadingsRecovery() = default;
+
+QString ReadingsRecovery::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString ReadingsRecovery::filePath() const
+{
+    return m_journal.isOpen() ? m_journal.filePath() : QString();
+}
+
+QString ReadingsRecovery::description() const
+{
+    const Lavoro &l = m_stato.lavoro();
+    QStringList parts;
+    for (const QString &text : {Blanks::trimmed(l.Proprietario.value()).toString(),
+                                Blanks::trimmed(l.Comune.value()).toString()}) {
+        if (!text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QStringLiteral(" – "));
+}
+
+Esito ReadingsRecovery::remember(const Esito &esito)
+{
+    m_problem = esito.errore;
+    return esito;
+}
+
+Esito ReadingsRecovery::begin(const LoadTest &after)
+{
+    return remember(m_journal.begin(m_folder, after, description()));
+}
+
+template <typename Write> Esito ReadingsRecovery::record(const LoadTest &after, Write write)
+{
+    if (!m_journal.isOpen())
+        return begin(after);
+    Esito esito = write();
+    // The journal refuses a change that does not follow from what it holds; the readings are
+    // what counts, so then they are written whole.
+    if (m_journal.test() != after)
+        esito = m_journal.recordTest(after);
+    return remember(esito);
+}
+
+Esito ReadingsRecovery::rowChanged(qsizetype index, const LoadTest &after)
+{
+    return record(after, [&] {
+        return index >= 0 && index < after.rows().size()
+                   ? m_journal.recordRow(index, after.rows()[index])
+                   : m_journal.recordTest(after);
+    });
+}
+
+Esito ReadingsRecovery::rowInserted(qsizetype index, const LoadTest &after)
+{
+    return record(after, [&] {
+        return index >= 0 && index < after.rows().size()
+                   ? m_journal.recordInsertedRow(index, after.rows()[index])
+                   : m_journal.recordTest(after);
+    });
+}
+
+Esito ReadingsRecovery::rowRemoved(qsizetype index, const LoadTest &after)
+{
+    return record(after, [&] { return m_journal.recordRemovedRow(index); });
+}
+
+Esito ReadingsRecovery::settingsChanged(const LoadTest &after)
+{
+    return record(after, [&] { return m_journal.recordSettings(after.settings()); });
+}
+
+Esito ReadingsRecovery::testChanged(const LoadTest &after)
+{
+    return record(after, [&] { return m_journal.recordTest(after); });
+}
+
+void ReadingsRecovery::onReadingsReplaced()
+{
+    // The window's own changes reach the journal before the job; anything else that replaces
+    // the readings (Leggi, AZZERA) leaves the file for the next start.
+    if (m_journal.isOpen() && m_stato.letture() != m_journal.test()) {
+        m_left.append({m_journal.filePath(), m_journal.test()});
+        m_journal.close();
+        m_problem.clear();
+    }
+}
+
+bool ReadingsRecovery::readingsStored(const LoadTest &stored)
+{
+    // A file left by AZZERA or CHIUDI goes too when these are its readings: SALVA before
+    // CHIUDI writes the pending record only as the program ends.
+    bool removed = true;
+    for (qsizetype i = m_left.size() - 1; i >= 0; --i) {
+        if (m_left[i].test != stored)
+            continue;
+        removed = LoadTestJournal::discard(m_left[i].path).ok() && removed;
+        m_left.removeAt(i);
+    }
+    if (!m_journal.isOpen() || m_journal.test() != stored)
+        return removed;
+    if (!m_journal.remove().ok()) {
+        // The readings are safe in the archive: a file left behind is only offered once more.
+        m_journal.close();
+        return false;
+    }
+    m_problem.clear();
+    return removed;
+}
+
+QString ReadingsRecovery::restoreChoice()
+{
+    return QStringLiteral("Ripristina");
+}
+
+QString ReadingsRecovery::discardChoice()
+{
+    return QStringLiteral("Elimina");
+}
+
+QString ReadingsRecovery::offerText(const LoadTestJournal::Recovered &recovered)
+{
+    const auto when = [](const QDateTime &utc) {
+        const QDateTime local = utc.toLocalTime();
+        return QStringLiteral("il %1 alle %2")
+            .arg(local.toString(QStringLiteral("dd/MM/yyyy")),
+                 local.toString(QStringLiteral("hh:mm")));
+    };
+    QString text = QStringLiteral("Sono rimaste letture della prova di carico mai salvate in "
+                                  "archivio.\n\n");
+    if (!recovered.description.isEmpty())
+        text += QStringLiteral("Lavoro: %1\n").arg(recovered.description);
+    if (recovered.started.isValid())
+        text += QStringLiteral("Iniziate %1").arg(when(recovered.started));
+    if (recovered.lastChange.isValid())
+        text += QStringLiteral(", ultima modifica %1").arg(when(recovered.lastChange));
+    const qsizetype gauges = recovered.test.gauges().size();
+    const qsizetype rows = recovered.test.rows().size();
+    text += QStringLiteral("\n%1 %2, %3 %4.\n")
+                .arg(gauges)
+                .arg(gauges == 1 ? QStringLiteral("comparatore") : QStringLiteral("comparatori"))
+                .arg(rows)
+                .arg(rows == 1 ? QStringLiteral("riga di letture")
+                               : QStringLiteral("righe di letture"));
+    if (!recovered.problem.isEmpty())
+        text += QStringLiteral("\n%1\n").arg(recovered.problem);
+    text += QStringLiteral("\nRipristinarle nel lavoro corrente o eliminarle?");
+    return text;
+}
+
+void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
+{
+    for (const QString &path : LoadTestJournal::leftovers(m_folder)) {
+        const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+        if (recovered.test.isEmpty() && recovered.problem.isEmpty()) {
+            LoadTestJournal::discard(path);
+            continue;
+        }
+        // Restoring is the default (Enter and Esc): it loses nothing.
+        if (!dialogs.question(parent, offerText(recovered), restoreChoice(), discardChoice())) {
+            const Esito discarded = LoadTestJournal::discard(path);
+            if (!discarded.ok())
+                dialogs.message(parent, discarded.errore);
+            continue;
+        }
+        // The readings get a file of this program before the old one goes, so that they are
+        // on disk all the time.
+        const Esito begun = begin(recovered.test);
+        m_stato.setLetture(recovered.test);
+        if (!begun.ok()) {
+            dialogs.message(parent, begun.errore);
+            return;
+        }
+        LoadTestJournal::discard(path);
+        return;
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/Esito.h"
+#include "core/LoadTestJournal.h"
+
+#include <QObject>
+#include <QString>
+
+class Dialogs;
+class StatoLavoro;
+class QWidget;
+
+// Keeps the job's readings safe on disk while they are not stored in an archive: one recovery
+// file (LoadTestJournal) per running program, begun at the first change the user confirms and
+// written at every one after it. The file goes only once the readings it holds are stored in
+// an archive (readingsStored). When the job's readings are replaced from outside the readings
+// window (Leggi, AZZERA, CHIUDI) the file is closed and kept: readings never stored are offered
+// at the next start (offerLeftovers), since neither AZZERA nor CHIUDI asks before it drops
+// them. Readings that come from an archive are not written until they change.
+class ReadingsRecovery : public QObject
+{
+    Q_OBJECT
+public:
+    // folder: where the files are kept (defaultFolder() in the program, a test's own folder).
+    ReadingsRecovery(StatoLavoro &stato, const QString &folder, QObject *parent = nullptr);
+    ~ReadingsRecovery() override;
+
+    // The user's data folder (QStandardPaths::AppDataLocation).
+    static QString defaultFolder();
+    const QString &folder() const { return m_folder; }
+
+    // The file written for the job's readings, empty while there is none.
+    QString filePath() const;
+    // The last write failed: the message says what is not safe. Empty when all went well.
+    const QString &problem() const { return m_problem; }
+
+    // The readings window calls one of these after every change the user confirms, with the
+    // readings as they are after it, before it hands them to the job. A refused write comes
+    // back as a message (problem() keeps it); the readings stand all the same.
+    Esito rowChanged(qsizetype index, const LoadTest &after);
+    Esito rowInserted(qsizetype index, const LoadTest &after);
+    Esito rowRemoved(qsizetype index, const LoadTest &after);
+    Esito settingsChanged(const LoadTest &after);
+    // Any other change: gauges, a block pasted, an import, "Riempi dal lavoro".
+    Esito testChanged(const LoadTest &after);
+
+    // At start-up: each file left by a program that ended without storing its readings is
+    // offered, the most recent first, with two choices: restore its readings into the job (the
+    // default; they then get a file of this program) or delete it. After a restore the others
+    // wait for the next start. Files with no readings go without a question.
+    void offerLeftovers(Dialogs &dialogs, QWidget *parent);
+
+    // The question offerLeftovers asks for one file, and its two buttons.
+    static QString offerText(const LoadTestJournal::Recovered &recovered);
+    static QString restoreChoice();
+    static QString discardChoice();
+
+public slots:
+    // The archive side calls this once the record holding `stored` is written to the archive
+    // file (committed). The file goes when it holds exactly these readings (also one closed
+    // since by AZZERA or CHIUDI); when the user has changed them since, it stays. Returns false
+    // when a file could not be deleted.
+    bool readingsStored(const LoadTest &stored);
+
+private:
+    void onReadingsReplaced();
+    Esito begin(const LoadTest &after);
+    // Writes one change through `write`, or begins the file with `after` when there is none;
+    // whatever the journal then holds differently from `after` is written whole.
+    template <typename Write> Esito record(const LoadTest &after, Write write);
+    Esito remember(const Esito &esito);
+    QString description() const;
+
+    // A file closed when the readings were replaced, with what it holds.
+    struct LeftFile
+    {
+        QString path;
+        LoadTest test;
+    };
+
+    StatoLavoro &m_stato;
+    QString m_folder;
+    LoadTestJournal m_journal;
+    QList<LeftFile> m_left;
+    QString m_problem;
+};

@@ -1,0 +1,507 @@
+#include "ReadingsWindow.h"
+
+#include "ChecksPanel.h"
+#include "GaugesModel.h"
+#include "ReadingsModel.h"
+#include "ReadingsRecovery.h"
+#include "Riporta.h"
+#include "SettingsPanel.h"
+#include "SheetView.h"
+#include "chart/AnalysisDiagram.h"
+#include "chart/LoadDeflectionView.h"
+#include "core/LoadTestAnalysis.h"
+#include "core/LoadTestCsv.h"
+#include "core/LoadTestReport.h"
+#include "core/StatoLavoro.h"
+#include "core/numeri.h"
+#include "ui/Dialogs.h"
+#include "ui/Twips.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kBackground(255, 224, 192);
+const QString kCsvFilter = QStringLiteral("File CSV (*.csv)|*.csv|Tutti i file (*.*)|*.*");
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+int gap()
+{
+    return Twips::toPixels(90);
+}
+
+} // namespace
+
+ReadingsWindow::ReadingsWindow(StatoLavoro &stato, Dialogs &dialogs, ReadingsRecovery *recovery,
+                               QWidget *mainWindow)
+    : QDialog(mainWindow), m_stato(stato), m_dialogs(dialogs), m_recovery(recovery),
+      m_test(stato.letture())
+{
+    setObjectName(QStringLiteral("ProvaCarico"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("LETTURE DELLA PROVA DI CARICO"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    setPalette(palette);
+    buildControls();
+    placeWindow();
+    connect(&m_stato, &StatoLavoro::lettureCambiate, this, &ReadingsWindow::onReadingsReplaced);
+    refresh(ReadingsChange::whole());
+    startAtTheNextCell();
+    if (m_recovery && !m_recovery->filePath().isEmpty())
+        showRecoveryState(Esito{m_recovery->problem()});
+}
+
+ReadingsWindow::~ReadingsWindow()
+{
+    // The tables go first, while the window is whole: an editor closed on their way out
+    // confirms nothing (closing the window has already confirmed what its focus held).
+    m_closing = true;
+    delete m_gaugesView;
+    delete m_readingsView;
+}
+
+void ReadingsWindow::done(int result)
+{
+    m_gaugesView->finishEditing();
+    m_readingsView->finishEditing();
+    QDialog::done(result);
+}
+
+void ReadingsWindow::startAtTheNextCell()
+{
+    // Without gauges, typing begins with them; otherwise at the row for the next reading.
+    SheetView *view = m_test.gauges().isEmpty() ? m_gaugesView : m_readingsView;
+    const QModelIndex next = view->model()->index(view->model()->rowCount() - 1, 0);
+    view->setCurrentIndex(next);
+    view->scrollTo(next);
+    view->setFocus();
+}
+
+QPushButton *ReadingsWindow::addButton(const QString &name, const QString &caption,
+                                       const QString &tooltip)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setToolTip(tooltip);
+    // Enter confirms a value in a table or a box; it must never press a button by surprise.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void ReadingsWindow::buildControls()
+{
+    const ApplyReadings apply = [this](const LoadTest &after, const ReadingsChange &change) {
+        this->apply(after, change);
+    };
+    m_gauges = new GaugesModel(apply, this);
+    m_readings = new ReadingsModel(apply, this);
+    m_settings = new SettingsPanel(apply, this);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Divisore"));
+    splitter->addWidget(buildTables());
+    splitter->addWidget(buildResults());
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+
+    auto *riporta = addButton(QStringLiteral("CmdRiporta"), QStringLiteral("RIPORTA"),
+                              QStringLiteral("Riporta nel lavoro la freccia massima e quella di "
+                                             "fine carico del primo ciclo"));
+    connect(riporta, &QPushButton::clicked, this, &ReadingsWindow::riporta);
+    auto *close = addButton(QStringLiteral("CmdChiudi"), QStringLiteral("Chiudi"),
+                            QStringLiteral("Le letture restano nel lavoro"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("LblStato"));
+    m_status->setWordWrap(true);
+
+    m_report = addButton(QStringLiteral("CmdStampaVerbale"), QStringLiteral("STAMPA VERBALE"),
+                         QStringLiteral("Anteprima e stampa del verbale di prova di carico del "
+                                        "lavoro corrente"));
+    m_report->hide();
+    connect(m_report, &QPushButton::clicked, this, [this] {
+        if (m_printReport)
+            m_printReport(this);
+    });
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(riporta);
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(m_report);
+    bottom->addWidget(close);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(gap(), gap(), gap(), gap());
+    layout->setSpacing(gap());
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+}
+
+QWidget *ReadingsWindow::buildTables()
+{
+    auto *pane = new QWidget(this);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap() / 2);
+
+    m_gaugesView = new SheetView(pane);
+    m_gaugesView->setObjectName(QStringLiteral("GrdComparatori"));
+    m_gaugesView->setSheet(m_gauges);
+    m_gaugesView->horizontalHeader()->setStretchLastSection(true);
+    m_gaugesView->setColumnWidth(GaugesModel::NameColumn, Twips::toPixels(1500));
+    m_gaugesView->setColumnWidth(GaugesModel::PositionColumn, Twips::toPixels(1500));
+    m_gaugesView->setMaximumHeight(m_gaugesView->horizontalHeader()->sizeHint().height() +
+                                   5 * m_gaugesView->verticalHeader()->defaultSectionSize() + 4);
+    auto *dropGauge =
+        addButton(QStringLiteral("CmdTogliComparatore"), QStringLiteral("Togli comparatore"),
+                  QStringLiteral("Toglie il comparatore scelto e le sue letture"));
+    connect(dropGauge, &QPushButton::clicked, this, &ReadingsWindow::removeGauge);
+    auto *gaugeRow = new QHBoxLayout;
+    gaugeRow->addWidget(heading(QStringLiteral("COMPARATORI"), pane));
+    gaugeRow->addStretch(1);
+    gaugeRow->addWidget(dropGauge);
+    layout->addLayout(gaugeRow);
+    layout->addWidget(m_gaugesView);
+
+    m_readingsView = new SheetView(pane);
+    m_readingsView->setObjectName(QStringLiteral("GrdLetture"));
+    m_readingsView->setSheet(m_readings);
+    m_readingsView->horizontalHeader()->setDefaultSectionSize(Twips::toPixels(900));
+    layout->addWidget(heading(QStringLiteral("LETTURE"), pane));
+    layout->addWidget(m_readingsView, 1);
+
+    auto *buttons = new QHBoxLayout;
+    const struct
+    {
+        const char *name, *caption, *tooltip;
+        void (ReadingsWindow::*action)();
+    } commands[] = {
+        {"CmdInserisciRiga", "Inserisci riga",
+         "Inserisce sopra la riga scelta una lettura dello stesso gradino",
+         &ReadingsWindow::insertRow},
+        {"CmdEliminaRiga", "Elimina riga", "Elimina la riga scelta", &ReadingsWindow::removeRow},
+        {"CmdRiempi", "Riempi dal lavoro…",
+         "Gradini di carico e scarico fino al carico di prova del lavoro",
+         &ReadingsWindow::fillFromJob},
+        {"CmdImporta", "Importa…", "Legge comparatori e letture da un file CSV",
+         &ReadingsWindow::importCsv},
+        {"CmdEsporta", "Esporta…", "Scrive comparatori e letture in un file CSV",
+         &ReadingsWindow::exportCsv},
+    };
+    for (const auto &c : commands) {
+        QPushButton *button = addButton(QString::fromLatin1(c.name), QString::fromUtf8(c.caption),
+                                        QString::fromUtf8(c.tooltip));
+        connect(button, &QPushButton::clicked, this, c.action);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    for (SheetView *view : {m_gaugesView, m_readingsView}) {
+        connect(view, &SheetView::refused, this, [this](const QString &m) {
+            if (!m_closing)
+                setStatus(m, true);
+        });
+        connect(view, &SheetView::accepted, this, [this] {
+            if (!m_closing && !m_recoveryFailed)
+                setStatus(QString());
+        });
+    }
+    return pane;
+}
+
+QWidget *ReadingsWindow::buildResults()
+{
+    auto *pane = new QWidget(this);
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(gap() / 2);
+    m_diagram = new LoadDeflectionView(pane);
+    m_diagram->setObjectName(QStringLiteral("Diagramma"));
+    layout->addWidget(m_diagram, 1);
+    layout->addWidget(heading(QStringLiteral("LIMITI DELLE VERIFICHE"), pane));
+    layout->addWidget(m_settings);
+    layout->addWidget(heading(QStringLiteral("VERIFICHE"), pane));
+    m_checks = new ChecksPanel(pane);
+    layout->addWidget(m_checks);
+    return pane;
+}
+
+void ReadingsWindow::placeWindow()
+{
+    // Wide and tall: the tables, the diagram and the checks side by side for hours on site.
+    const QSizeF screen = Twips::screen();
+    Twips::place(this, 0.02 * screen.width(), 0.03 * screen.height(), 0.96 * screen.width(),
+                 0.9 * screen.height());
+}
+
+void ReadingsWindow::apply(const LoadTest &after, const ReadingsChange &change)
+{
+    if (m_closing)
+        return;
+    // On disk first, then in the job: a crash in between loses nothing confirmed.
+    const Esito written = record(after, change);
+    m_test = after;
+    m_applying = true;
+    m_stato.setLetture(after);
+    m_applying = false;
+    refresh(change);
+    showRecoveryState(written);
+}
+
+Esito ReadingsWindow::record(const LoadTest &after, const ReadingsChange &change)
+{
+    if (!m_recovery)
+        return Esito::fatto();
+    switch (change.kind) {
+    case ReadingsChange::Kind::Row:
+        return m_recovery->rowChanged(change.index, after);
+    case ReadingsChange::Kind::InsertedRow:
+        return m_recovery->rowInserted(change.index, after);
+    case ReadingsChange::Kind::RemovedRow:
+        return m_recovery->rowRemoved(change.index, after);
+    case ReadingsChange::Kind::Settings:
+        return m_recovery->settingsChanged(after);
+    case ReadingsChange::Kind::Whole:
+        break;
+    }
+    return m_recovery->testChanged(after);
+}
+
+void ReadingsWindow::onReadingsReplaced()
+{
+    if (m_applying)
+        return;
+    m_test = m_stato.letture();
+    refresh(ReadingsChange::whole());
+}
+
+void ReadingsWindow::refresh(const ReadingsChange &change)
+{
+    m_analysis = std::make_unique<LoadTestAnalysis>(m_test, m_stato.lavoro().frecciateor);
+    m_gauges->show(m_test);
+    m_readings->show(m_test, change, m_analysis->rowDeflections());
+    m_settings->display(m_test, m_stato.lavoro().frecciateor);
+    m_checks->display(*m_analysis);
+    LoadDeflectionData data = diagramData(*m_analysis);
+    if (!m_analysis->referenceName().isEmpty())
+        data.title =
+            QStringLiteral("Comparatore di riferimento %1").arg(m_analysis->referenceName());
+    m_diagram->setData(data);
+    // A table built anew (other gauges, an import) keeps a cell to type in.
+    for (SheetView *view : {m_gaugesView, m_readingsView}) {
+        if (!view->currentIndex().isValid())
+            view->selectionModel()->setCurrentIndex(
+                view->model()->index(view->model()->rowCount() - 1, 0),
+                QItemSelectionModel::NoUpdate);
+    }
+}
+
+void ReadingsWindow::showRecoveryState(const Esito &written)
+{
+    if (!m_recovery)
+        return;
+    if (!written.ok()) {
+        // Told once in a box, then kept in sight until a write succeeds again.
+        if (!m_recoveryFailed)
+            m_dialogs.message(this, written.errore);
+        m_recoveryFailed = true;
+        setStatus(written.errore, true);
+        return;
+    }
+    if (m_recoveryFailed)
+        setStatus(QString());
+    m_recoveryFailed = false;
+    if (m_status->text().isEmpty() && !m_recovery->filePath().isEmpty())
+        m_status->setToolTip(QStringLiteral("File di recupero delle letture: %1")
+                                 .arg(QDir::toNativeSeparators(m_recovery->filePath())));
+}
+
+void ReadingsWindow::setStatus(const QString &text, bool problem)
+{
+    m_status->setText(text);
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, problem ? ChecksPanel::failedColour() : Qt::black);
+    m_status->setPalette(palette);
+}
+
+bool ReadingsWindow::confirm(const QString &question, const QString &yes)
+{
+    // "Annulla" first: it is the default, so Enter or Esc never drops readings.
+    return !m_dialogs.question(this, question, QStringLiteral("Annulla"), yes);
+}
+
+void ReadingsWindow::setReportCommand(std::function<void(QWidget *)> printReport)
+{
+    m_printReport = std::move(printReport);
+    m_report->setVisible(bool(m_printReport));
+}
+
+void ReadingsWindow::riporta()
+{
+    const qsizetype reference = m_test.referenceGauge();
+    const int decimals = reference >= 0 ? m_test.gauges()[reference].decimals() : 2;
+    const Esito esito = riportaFrecce(m_stato, *m_analysis, decimals);
+    if (!esito.ok()) {
+        m_dialogs.message(this, esito.errore);
+        return;
+    }
+    const Lavoro &l = m_stato.lavoro();
+    setStatus(QStringLiteral("Riportate nel lavoro: freccia massima di lettura %1 mm, freccia di "
+                             "fine carico %2 mm.")
+                  .arg(fixedDecimalComma(l.frecciamax, std::max(decimals, 2)),
+                       fixedDecimalComma(l.frecciafine, std::max(decimals, 2))));
+}
+
+void ReadingsWindow::fillFromJob()
+{
+    const double maxLoad = m_stato.lavoro().carprovamq;
+    if (!(maxLoad > 0)) {
+        m_dialogs.message(this, QStringLiteral("Il carico di prova del lavoro non è maggiore di "
+                                               "0: calcolare prima la prova (carichi)."));
+        return;
+    }
+    const QString answer = m_dialogs.inputBox(
+        this,
+        QStringLiteral("Numero dei gradini di carico fino al carico di prova del lavoro "
+                       "(%1 kg/m²), da 1 a %2:")
+            .arg(shortestDecimalComma(maxLoad))
+            .arg(LoadTest::maxLoadingSteps),
+        QStringLiteral("RIEMPI DAL LAVORO"), QStringLiteral("4"));
+    if (answer.trimmed().isEmpty())
+        return;
+    const std::optional<double> steps = readDecimal(answer.trimmed());
+    if (!steps || *steps != std::floor(*steps) || *steps < 1 ||
+        *steps > LoadTest::maxLoadingSteps) {
+        m_dialogs.message(this, QStringLiteral("Il numero dei gradini di carico deve essere un "
+                                               "intero da 1 a %1.")
+                                    .arg(LoadTest::maxLoadingSteps));
+        return;
+    }
+    if (!m_test.rows().isEmpty() &&
+        !confirm(QStringLiteral("Le %1 righe delle letture saranno sostituite dai gradini del "
+                                "lavoro. Continuare?")
+                     .arg(m_test.rows().size()),
+                 QStringLiteral("Sostituisci")))
+        return;
+    LoadTest after = m_test;
+    const Esito esito = after.planSteps(maxLoad, int(*steps));
+    if (!esito.ok()) {
+        m_dialogs.message(this, esito.errore);
+        return;
+    }
+    apply(after, ReadingsChange::whole());
+}
+
+void ReadingsWindow::importCsv()
+{
+    const std::optional<QString> path = m_dialogs.openFile(this, kCsvFilter, 1);
+    if (!path)
+        return;
+    LoadTest after = m_test;
+    const Esito esito = LoadTestCsv::importFile(*path, after);
+    if (!esito.ok()) {
+        m_dialogs.message(this, esito.errore);
+        return;
+    }
+    if (!m_test.gauges().isEmpty() || !m_test.rows().isEmpty()) {
+        if (!confirm(QStringLiteral("I comparatori e le letture attuali saranno sostituiti da "
+                                    "quelli del file. Continuare?"),
+                     QStringLiteral("Sostituisci")))
+            return;
+    }
+    apply(after, ReadingsChange::whole());
+    setStatus(QStringLiteral("Importate %1 righe da «%2».")
+                  .arg(after.rows().size())
+                  .arg(QDir::toNativeSeparators(*path)));
+}
+
+void ReadingsWindow::exportCsv()
+{
+    if (m_test.isEmpty()) {
+        m_dialogs.message(this, QStringLiteral("Non ci sono letture da esportare."));
+        return;
+    }
+    const std::optional<QString> path =
+        m_dialogs.saveFile(this, kCsvFilter, QStringLiteral("letture.csv"));
+    if (!path)
+        return;
+    const Esito esito = LoadTestCsv::exportFile(*path, m_test);
+    if (!esito.ok()) {
+        m_dialogs.message(this, esito.errore);
+        return;
+    }
+    setStatus(QStringLiteral("Letture esportate in «%1».").arg(QDir::toNativeSeparators(*path)));
+}
+
+void ReadingsWindow::insertRow()
+{
+    const int row = m_readingsView->currentIndex().row();
+    if (row < 0 || row >= m_test.rows().size())
+        return;
+    const ReadingRow &current = m_test.rows()[row];
+    ReadingRow inserted = m_test.blankRow();
+    inserted.step = current.step;
+    inserted.phase = current.phase;
+    inserted.load = current.load;
+    LoadTest after = m_test;
+    const Esito esito = after.insertRow(row, inserted);
+    if (!esito.ok()) {
+        m_dialogs.message(this, esito.errore);
+        return;
+    }
+    apply(after, ReadingsChange::insertedRow(row));
+}
+
+void ReadingsWindow::removeRow()
+{
+    const int row = m_readingsView->currentIndex().row();
+    if (row < 0 || row >= m_test.rows().size())
+        return;
+    const ReadingRow &r = m_test.rows()[row];
+    if (!confirm(QStringLiteral("Eliminare la riga %1 (gradino %2, carico %3 kg/m²) con le sue "
+                                "letture?")
+                     .arg(row + 1)
+                     .arg(r.step)
+                     .arg(shortestDecimalComma(r.load)),
+                 QStringLiteral("Elimina")))
+        return;
+    LoadTest after = m_test;
+    after.removeRow(row);
+    apply(after, ReadingsChange::removedRow(row));
+}
+
+void ReadingsWindow::removeGauge()
+{
+    const int gauge = m_gaugesView->currentIndex().row();
+    if (gauge < 0 || gauge >= m_test.gauges().size())
+        return;
+    if (!confirm(QStringLiteral("Togliere il comparatore %1 con tutte le sue letture?")
+                     .arg(m_test.gauges()[gauge].name),
+                 QStringLiteral("Togli")))
+        return;
+    LoadTest after = m_test;
+    after.removeGauge(gauge);
+    apply(after, ReadingsChange::whole());
+}

@@ -1,0 +1,662 @@
+// The readings window driven from the keyboard: values typed and pasted as in a spreadsheet,
+// refusals at their cell, the checks, the diagram and the job following every confirmed value,
+// the limits, "Riempi dal lavoro", CSV import and export, RIPORTA and AZZERA.
+#include "../core/LoadTestFixture.h"
+#include "ReadingsDriver.h"
+#include "chart/LoadDeflectionView.h"
+#include "core/LoadTestAnalysis.h"
+#include "core/LoadTestCsv.h"
+#include "core/LoadTestJournal.h"
+#include "core/numeri.h"
+#include "entry/EntryStore.h"
+#include "readings/ChecksPanel.h"
+#include "readings/SettingsPanel.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using readingstest::Program;
+
+namespace {
+
+constexpr int F1 = ReadingsModel::FirstGaugeColumn;
+constexpr int A1 = F1 + 1;
+constexpr int A2 = F1 + 2;
+
+QString labelText(QWidget *window, const char *name)
+{
+    auto *label = window->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("no label %1").arg(QLatin1String(name));
+}
+
+QColor labelColour(QWidget *window, const char *name)
+{
+    auto *label = window->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+}
+
+QList<LoadDeflectionPoint> points(const QList<QPointF> &series)
+{
+    QList<LoadDeflectionPoint> out;
+    for (const QPointF &p : series)
+        out.append({p.x(), p.y()});
+    return out;
+}
+
+bool samePoints(const QList<LoadDeflectionPoint> &a, const QList<LoadDeflectionPoint> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].f != b[i].f || a[i].P != b[i].P)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestReadingsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void typedReadingGoesInAndEnterMovesDown();
+    void tabMovesRightAndEnterReturnsToTheFirstColumn();
+    void valueLeftInItsCellIsKeptOnClosing_data();
+    void valueLeftInItsCellIsKeptOnClosing();
+    void gaugesTypedBecomeColumns();
+    void pastedBlockFillsFromTheCurrentCell_data();
+    void pastedBlockFillsFromTheCurrentCell();
+    void badValueRefusedAtItsCell_data();
+    void badValueRefusedAtItsCell();
+    void badPasteChangesNothing();
+    void checksFollowEveryReading();
+    void diagramFollowsTheReadings();
+    void limitsTypedInPercent_data();
+    void limitsTypedInPercent();
+    void riportaWritesTheDeflectionsAsTyped_data();
+    void riportaWritesTheDeflectionsAsTyped();
+    void riportaRefusedWithoutAFirstCycle();
+    void fillFromTheJob();
+    void importAndExport();
+    void badImportChangesNothing();
+    void removingARowAsksFirst();
+    void insertedRowAndRemovedGauge();
+    void azzeraClearsTheWindow();
+    void everyConfirmedValueIsInTheRecoveryFile();
+
+private:
+    std::unique_ptr<Program> m_p;
+};
+
+void TestReadingsWindow::init()
+{
+    m_p = std::make_unique<Program>();
+    m_p->stato.lavoro().frecciateor = 4.06;
+    m_p->stato.setLetture(loadtest::workedExample());
+    QVERIFY(m_p->open());
+}
+
+void TestReadingsWindow::cleanup()
+{
+    m_p.reset();
+}
+
+void TestReadingsWindow::typedReadingGoesInAndEnterMovesDown()
+{
+    Program::enter(m_p->readings(), 1, F1, QStringLiteral("1,06"));
+    QCOMPARE(m_p->stato.letture().rows()[1].readings[0], std::optional<double>(1.06));
+    QCOMPARE(m_p->cell(1, F1), QStringLiteral("1,06"));
+    QCOMPARE(m_p->current(), m_p->readingsModel()->index(2, F1));
+    // Enter again without typing only moves.
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->current(), m_p->readingsModel()->index(3, F1));
+    QCOMPARE(m_p->stato.letture().rows()[2].readings[0], std::optional<double>(2.12));
+    // Shift+Enter moves up; Delete empties the cell (not read).
+    Program::key(Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(m_p->current(), m_p->readingsModel()->index(2, F1));
+    Program::key(Qt::Key_Delete);
+    QCOMPARE(m_p->stato.letture().rows()[2].readings[0], std::nullopt);
+    QCOMPARE(m_p->cell(2, F1), QString());
+}
+
+void TestReadingsWindow::tabMovesRightAndEnterReturnsToTheFirstColumn()
+{
+    // A new row typed into the empty last row, one field after the other.
+    Program::select(m_p->readings(), 6, ReadingsModel::StepColumn);
+    for (const char *value : {"5", "carico", "200", "10:30", "14,5", "1,40", "0,02"}) {
+        Program::type(QString::fromUtf8(value));
+        Program::key(Qt::Key_Tab);
+    }
+    Program::type(QStringLiteral("0,03"));
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->stato.letture().rows().size(), 7);
+    const ReadingRow &row = m_p->stato.letture().rows()[6];
+    QCOMPARE(row.step, 5);
+    QCOMPARE(row.phase, Phase::Loading);
+    QCOMPARE(row.load, 200.0);
+    QCOMPARE(row.time, QStringLiteral("10:30"));
+    QCOMPARE(row.temperature, std::optional<double>(14.5));
+    QCOMPARE(row.readings, (QList<std::optional<double>>{1.40, 0.02, 0.03}));
+    // Enter goes down to the column the Tabs began in: the next new row's step.
+    QCOMPARE(m_p->current(), m_p->readingsModel()->index(7, ReadingsModel::StepColumn));
+    // A reading typed on its own into the new row makes a hold reading of the row before.
+    Program::enter(m_p->readings(), 7, F1, QStringLiteral("1,42"));
+    const ReadingRow &hold = m_p->stato.letture().rows()[7];
+    QCOMPARE(hold.step, 5);
+    QCOMPARE(hold.load, 200.0);
+    QCOMPARE(hold.readings, (QList<std::optional<double>>{1.42, std::nullopt, std::nullopt}));
+}
+
+void TestReadingsWindow::valueLeftInItsCellIsKeptOnClosing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Chiudi") << "CmdChiudi";
+}
+
+void TestReadingsWindow::valueLeftInItsCellIsKeptOnClosing()
+{
+    QFETCH(QString, how);
+    Program::select(m_p->readings(), 2, F1);
+    Program::type(QStringLiteral("2,13"));
+    if (how == QLatin1String("close"))
+        m_p->window->close();
+    else
+        QTest::mouseClick(m_p->window->findChild<QPushButton *>(how), Qt::LeftButton);
+    QVERIFY(!m_p->window->isVisible());
+    // Gone at once, as the main window's opening of it returns.
+    m_p->window.reset();
+    QCOMPARE(m_p->stato.letture().rows()[2].readings[0], std::optional<double>(2.13));
+    QCOMPARE(LoadTestJournal::read(m_p->recovery.filePath()).test, m_p->stato.letture());
+}
+
+void TestReadingsWindow::gaugesTypedBecomeColumns()
+{
+    m_p->stato.setLetture(LoadTest());
+    Program::select(m_p->gauges(), 0, GaugesModel::NameColumn);
+    for (const char *value : {"F1", "mezzeria"}) {
+        Program::type(QString::fromUtf8(value));
+        Program::key(Qt::Key_Tab);
+    }
+    Program::type(QStringLiteral("0,001"));
+    Program::key(Qt::Key_Return);
+    Program::type(QStringLiteral("A1"));
+    Program::key(Qt::Key_Tab);
+    Program::type(QStringLiteral("appoggio"));
+    Program::key(Qt::Key_Return);
+    const QList<Gauge> &gauges = m_p->stato.letture().gauges();
+    QCOMPARE(gauges.size(), 2);
+    QCOMPARE(gauges[0], (Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.001}));
+    QCOMPARE(gauges[1], (Gauge{QStringLiteral("A1"), GaugePosition::Support, 0.01}));
+    QCOMPARE(m_p->readingsModel()->headerData(F1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("F1\n[mm]"));
+    QCOMPARE(m_p->readingsModel()->headerData(A1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("A1\n[mm]"));
+    // A reading shows the decimals of its gauge's resolution.
+    Program::enter(m_p->readings(), 0, F1, QStringLiteral("0"));
+    QCOMPARE(m_p->cell(0, F1), QStringLiteral("0,000"));
+
+    // A second gauge of the same name is refused at its cell.
+    Program::select(m_p->gauges(), 2, GaugesModel::NameColumn);
+    Program::type(QStringLiteral("f1"));
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->gauges()->refusal(), QStringLiteral("Comparatore 3: Il comparatore F1 è già "
+                                                      "presente."));
+    QCOMPARE(m_p->stato.letture().gauges().size(), 2);
+}
+
+void TestReadingsWindow::pastedBlockFillsFromTheCurrentCell_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QStringList>("expected"); // the rows afterwards, as the fixture writes them
+
+    const QStringList example = {"0;carico;0;0,00;0,00;0,00",    "1;carico;200;1,04;0,02;0,02",
+                                 "2;carico;400;2,12;0,04;0,04",  "2;carico;400;2,15;0,04;0,06",
+                                 "3;scarico;200;1,35;0,03;0,03", "4;scarico;0;0,25;0,01;0,01"};
+    QStringList readings = example;
+    readings[1] = "1;carico;200;1,10;0,03;0,02";
+    readings[2] = "2;carico;400;2,20;0,05;0,04";
+    QTest::newRow("readings of two rows, CRLF as a spreadsheet copies them")
+        << 1 << F1 << "1,10\t0,03\r\n2,20\t0,05\r\n"
+        << readings;
+    QStringList grown = example;
+    grown << "5;carico;200;1,30;0,02;0,02"
+          << "6;carico;400;2,30;0,04;0,04";
+    QTest::newRow("whole rows beyond the end, decimal points too")
+        << 6 << int(ReadingsModel::StepColumn)
+        << "5\tcarico\t200\t\t\t1,30\t0,02\t0,02\n6\tcarico\t400\t\t\t2.30\t0,04\t0,04\n"
+        << grown;
+    QStringList tail = example;
+    tail << "4;scarico;0;0,26;;";
+    QTest::newRow("from the last row into the new one") << 5 << F1 << "0,25\n0,26" << tail;
+}
+
+void TestReadingsWindow::pastedBlockFillsFromTheCurrentCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, block);
+    QFETCH(QStringList, expected);
+    QApplication::clipboard()->setText(block);
+    Program::select(m_p->readings(), row, column);
+    Program::key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_p->readings()->refusal(), QString());
+    const LoadTest want =
+        loadtest::make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"), expected);
+    QCOMPARE(m_p->stato.letture().rows(), want.rows());
+}
+
+void TestReadingsWindow::badValueRefusedAtItsCell_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reading") << 1 << F1 << "1,0x"
+                             << "Riga 2, F1: La lettura «1,0x» non è un numero (in mm).";
+    QTest::newRow("negative load") << 2 << int(ReadingsModel::LoadColumn) << "-5"
+                                   << "Riga 3, Carico [kg/m²]: Il carico «-5» non è un numero "
+                                      "da 0 in su (in kg/m²).";
+    QTest::newRow("phase") << 4 << int(ReadingsModel::PhaseColumn) << "scaricato"
+                           << "Riga 5, Fase: La fase «scaricato» non è ammessa: scrivere carico "
+                              "o scarico.";
+    QTest::newRow("time") << 0 << int(ReadingsModel::TimeColumn) << "25:00"
+                          << "Riga 1, Ora: L'ora «25:00» non è un'ora valida nella forma hh:mm.";
+    QTest::newRow("step in the new row") << 6 << int(ReadingsModel::StepColumn) << "1,5"
+                                         << "Riga 7, Gradino: Il gradino «1,5» non è un numero "
+                                            "intero da 0 a 9999.";
+}
+
+void TestReadingsWindow::badValueRefusedAtItsCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const LoadTest before = m_p->stato.letture();
+    Program::enter(m_p->readings(), row, column, typed);
+    QCOMPARE(m_p->readings()->refusal(), message);
+    QCOMPARE(labelText(m_p->window.get(), "LblStato"), message);
+    QCOMPARE(m_p->stato.letture(), before);
+    // What was typed stays in the cell's editor, at its cell, to be corrected.
+    auto *editor = qobject_cast<QLineEdit *>(Program::focus());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(m_p->current(), m_p->readingsModel()->index(row, column));
+    auto *label = m_p->readings()->findChild<QLabel *>(QStringLiteral("LblRifiuto"));
+    QVERIFY(label->geometry().top() >= m_p->readings()->visualRect(m_p->current()).bottom() - 1);
+    // Escape drops it; the cell shows what it held.
+    Program::key(Qt::Key_Escape);
+    QCOMPARE(m_p->readings()->refusal(), QString());
+    QCOMPARE(m_p->stato.letture(), before);
+    QVERIFY(m_p->window->isVisible());
+}
+
+void TestReadingsWindow::badPasteChangesNothing()
+{
+    const LoadTest before = m_p->stato.letture();
+    QApplication::clipboard()->setText(QStringLiteral("1,10\t0,03\n2,20\tx\n"));
+    Program::select(m_p->readings(), 1, F1);
+    Program::key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_p->readings()->refusal(),
+             QStringLiteral("Riga 3, A1: La lettura «x» non è un numero (in mm)."));
+    QCOMPARE(m_p->stato.letture(), before);
+    // A block wider than the readings reaches the computed deflection.
+    QApplication::clipboard()->setText(QStringLiteral("0,01\t0,02\t0,03\n"));
+    Program::select(m_p->readings(), 1, A1);
+    Program::key(Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(m_p->readings()->refusal().startsWith(
+                 QStringLiteral("Riga 2: il blocco va oltre l'ultima colonna delle letture")),
+             qPrintable(m_p->readings()->refusal()));
+    QCOMPARE(m_p->stato.letture(), before);
+}
+
+void TestReadingsWindow::checksFollowEveryReading()
+{
+    QWidget *w = m_p->window.get();
+    QCOMPARE(labelText(w, "LblResiduo"),
+             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,24 / 2,10 = 11,4 % ≤ 25,0 %: "
+                            "verificata"));
+    QCOMPARE(labelText(w, "LblElastica"),
+             QStringLiteral("Freccia elastica: f_el = f_max − f_res = 2,10 − 0,24 = 1,86 mm ≤ "
+                            "f_calcolata = 4,06 mm: verificata"));
+    QCOMPARE(labelText(w, "LblLinearita"),
+             QStringLiteral("Linearità: I = max (1 − tan α_k / tan α_1), tan α = P / f = 2,9 % "
+                            "≤ 25,0 %: verificata"));
+    QCOMPARE(labelText(w, "LblIsteresi"),
+             QStringLiteral("Isteresi del primo ciclo (non giudicata): 19,7 %"));
+    QCOMPARE(labelText(w, "LblStabilizzazione"),
+             QStringLiteral("Gradini non stabilizzati (tolleranza 0,01 mm): 2"));
+    QCOMPARE(labelText(w, "LblEsito"), QStringLiteral("PROVA SUPERATA"));
+    for (const char *name : {"LblResiduo", "LblElastica", "LblLinearita", "LblEsito"})
+        QCOMPARE(labelColour(w, name), ChecksPanel::passedColour());
+    QCOMPARE(m_p->cell(3, m_p->readings()->model()->columnCount() - 1), QStringLiteral("2,10"));
+
+    // The residual reading typed larger: f_res 0,69 of 2,10 is 32,9 %.
+    Program::enter(m_p->readings(), 5, F1, QStringLiteral("0,70"));
+    QCOMPARE(labelText(w, "LblResiduo"),
+             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,69 / 2,10 = 32,9 % > 25,0 %: "
+                            "NON verificata"));
+    QCOMPARE(labelColour(w, "LblResiduo"), ChecksPanel::failedColour());
+    QCOMPARE(labelColour(w, "LblElastica"), ChecksPanel::passedColour());
+    QCOMPARE(labelText(w, "LblEsito"),
+             QStringLiteral("PROVA NON SUPERATA: rapporto residuo oltre il limite"));
+    QCOMPARE(labelColour(w, "LblEsito"), ChecksPanel::failedColour());
+    QCOMPARE(m_p->cell(5, m_p->readings()->model()->columnCount() - 1), QStringLiteral("0,69"));
+
+    // The unloading emptied: the cycle is incomplete and the checks on it cannot be made.
+    Program::select(m_p->readings(), 5, F1);
+    Program::key(Qt::Key_Delete);
+    QVERIFY2(labelText(w, "LblEsito").startsWith(QStringLiteral("VERIFICA INCOMPLETA: ")),
+             qPrintable(labelText(w, "LblEsito")));
+    QCOMPARE(labelColour(w, "LblEsito"), ChecksPanel::warningColour());
+    QCOMPARE(labelColour(w, "LblResiduo"), ChecksPanel::openColour());
+    QVERIFY(labelText(w, "LblResiduo").endsWith(QStringLiteral(": non calcolabile")));
+    QCOMPARE(labelText(w, "LblAvvisi"),
+             QStringLiteral("Righe senza freccia (manca la lettura di F1): 6\n"
+                            "Gradini lasciati fuori: 4"));
+}
+
+void TestReadingsWindow::diagramFollowsTheReadings()
+{
+    const auto check = [this] {
+        const LoadTestAnalysis expected(m_p->stato.letture(), 4.06);
+        const LoadDeflectionData &data = m_p->window->diagram()->data();
+        QVERIFY(samePoints(data.loading, points(expected.loadingSeries())));
+        QVERIFY(samePoints(data.unloading, points(expected.unloadingSeries())));
+        QCOMPARE(data.calculatedDeflection, std::optional<double>(4.06));
+    };
+    check();
+    QCOMPARE(m_p->window->diagram()->data().loading.size(), 3);
+    QCOMPARE(m_p->window->diagram()->data().maximumLoad, std::optional<double>(400));
+    // A second cycle typed in: its points are drawn as a later cycle.
+    QApplication::clipboard()->setText(
+        QStringLiteral("5\tcarico\t200\t\t\t1,20\t0,02\t0,02\n6\tcarico\t400\t\t\t2,30\t0,04\t"
+                       "0,04\n"));
+    Program::select(m_p->readings(), 6, ReadingsModel::StepColumn);
+    Program::key(Qt::Key_V, Qt::ControlModifier);
+    check();
+    QCOMPARE(m_p->window->diagram()->data().laterCycles.size(), 1);
+    QCOMPARE(m_p->window->diagram()->data().laterCycles[0].last().P, 400.0);
+}
+
+void TestReadingsWindow::limitsTypedInPercent_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("residualCheck"); // the check line's end afterwards
+    QTest::newRow("residual limit 10 %") << "TxtLimiteResiduo"
+                                         << "10"
+                                         << ""
+                                         << "= 11,4 % > 10,0 %: NON verificata";
+    QTest::newRow("residual limit 12,5 %") << "TxtLimiteResiduo"
+                                           << "12,5"
+                                           << ""
+                                           << "= 11,4 % ≤ 12,5 %: verificata";
+    QTest::newRow("not a number") << "TxtLimiteResiduo"
+                                  << "dieci"
+                                  << "«dieci» non è un numero (in %)."
+                                  << "= 11,4 % ≤ 25,0 %: verificata";
+    QTest::newRow("over 100 %") << "TxtLimiteResiduo"
+                                << "150"
+                                << "Il limite del rapporto residuo deve essere maggiore di 0 e "
+                                   "non oltre il 100 %."
+                                << "= 11,4 % ≤ 25,0 %: verificata";
+    QTest::newRow("negative tolerance") << "TxtTolleranza"
+                                        << "-0,01"
+                                        << "La tolleranza di stabilizzazione deve essere un "
+                                           "numero da 0 in su (in mm)."
+                                        << "= 11,4 % ≤ 25,0 %: verificata";
+}
+
+void TestReadingsWindow::limitsTypedInPercent()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, residualCheck);
+    auto *edit = m_p->window->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    Program::type(typed);
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->window->findChild<SettingsPanel *>()->refusal(), refusal);
+    QVERIFY2(labelText(m_p->window.get(), "LblResiduo").endsWith(residualCheck),
+             qPrintable(labelText(m_p->window.get(), "LblResiduo")));
+    const LoadTestSettings &s = m_p->stato.letture().settings();
+    if (refusal.isEmpty()) {
+        QCOMPARE(s.residualLimit, readDecimal(typed).value() / 100);
+    } else {
+        QCOMPARE(s, LoadTestSettings());
+        QCOMPARE(edit->text(), typed); // the refused text stays to be corrected
+    }
+}
+
+void TestReadingsWindow::riportaWritesTheDeflectionsAsTyped_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("frecciamax");
+    QTest::addColumn<QString>("frecciafine");
+    QTest::newRow("worked example")
+        << QStringList{"0;carico;0;0,00;0,00;0,00",    "1;carico;200;1,04;0,02;0,02",
+                       "2;carico;400;2,12;0,04;0,04",  "2;carico;400;2,15;0,04;0,06",
+                       "3;scarico;200;1,35;0,03;0,03", "4;scarico;0;0,25;0,01;0,01"}
+        << "2,10"
+        << "2,10";
+    // The largest deflection is a hold reading that the last one at the peak falls back from.
+    QTest::newRow("largest before the last row at the peak")
+        << QStringList{"0;carico;0;0,00;0,00;0,00", "1;carico;300;1,60;0,03;0,03",
+                       "1;carico;300;1,66;0,03;0,03", "1;carico;300;1,63;0,03;0,03",
+                       "2;scarico;0;0,20;0,01;0,01"}
+        << "1,63"
+        << "1,60";
+}
+
+void TestReadingsWindow::riportaWritesTheDeflectionsAsTyped()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, frecciamax);
+    QFETCH(QString, frecciafine);
+    m_p->stato.setLetture(
+        loadtest::make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"), rows));
+    QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdRiporta")),
+                      Qt::LeftButton);
+    QCOMPARE(m_p->dialogs.messages, QStringList());
+    // The same values as the deflection boxes of the data-entry window store when typed.
+    Lavoro typed = m_p->stato.lavoro();
+    EntryStore::Texts texts;
+    texts[0] = QStringLiteral("4,06");
+    texts[2] = frecciamax;
+    texts[3] = frecciafine;
+    QVERIFY(EntryStore::store(4, texts, typed).ok());
+    QCOMPARE(m_p->stato.lavoro().frecciamax, typed.frecciamax);
+    QCOMPARE(m_p->stato.lavoro().frecciafine, typed.frecciafine);
+    QCOMPARE(labelText(m_p->window.get(), "LblStato"),
+             QStringLiteral("Riportate nel lavoro: freccia massima di lettura %1 mm, freccia di "
+                            "fine carico %2 mm.")
+                 .arg(frecciamax, frecciafine));
+}
+
+void TestReadingsWindow::riportaRefusedWithoutAFirstCycle()
+{
+    m_p->stato.setLetture(
+        loadtest::make(QStringLiteral("A1:appoggio"), {QStringLiteral("0;carico;0;0,00")}));
+    m_p->stato.lavoro().frecciamax = 3.5;
+    QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdRiporta")),
+                      Qt::LeftButton);
+    QCOMPARE(m_p->dialogs.messages.size(), 1);
+    QVERIFY(m_p->dialogs.messages[0].endsWith(QStringLiteral("nulla è stato riportato.")));
+    QCOMPARE(m_p->stato.lavoro().frecciamax, 3.5);
+}
+
+void TestReadingsWindow::fillFromTheJob()
+{
+    m_p->stato.lavoro().carprovamq = 400;
+    m_p->dialogs.inputAnswers.enqueue(QStringLiteral("4"));
+    m_p->dialogs.questionAnswers.enqueue(false); // the second button: replace the six rows
+    QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdRiempi")),
+                      Qt::LeftButton);
+    QCOMPARE(m_p->dialogs.inputCalls.size(), 1);
+    QCOMPARE(m_p->dialogs.inputCalls[0].prompt,
+             QStringLiteral("Numero dei gradini di carico fino al carico di prova del lavoro "
+                            "(400 kg/m²), da 1 a 50:"));
+    QCOMPARE(m_p->dialogs.questions.size(), 1);
+    QCOMPARE(m_p->dialogs.questions[0].first, QStringLiteral("Annulla"));
+    QCOMPARE(m_p->dialogs.questions[0].second, QStringLiteral("Sostituisci"));
+    const QList<ReadingRow> &rows = m_p->stato.letture().rows();
+    QCOMPARE(rows.size(), 9);
+    QList<double> loads;
+    for (const ReadingRow &row : rows)
+        loads << row.load;
+    QCOMPARE(loads, (QList<double>{0, 100, 200, 300, 400, 300, 200, 100, 0}));
+    QCOMPARE(m_p->stato.letture().gauges().size(), 3);
+    QCOMPARE(m_p->cell(4, ReadingsModel::LoadColumn), QStringLiteral("400"));
+
+    // Cancelled, or a number of steps out of range: nothing changes.
+    const LoadTest before = m_p->stato.letture();
+    m_p->dialogs.inputAnswers.enqueue(QString());
+    m_p->window->fillFromJob();
+    m_p->dialogs.inputAnswers.enqueue(QStringLiteral("51"));
+    m_p->window->fillFromJob();
+    QCOMPARE(m_p->dialogs.messages,
+             QStringList{QStringLiteral("Il numero dei gradini di carico deve essere un intero "
+                                        "da 1 a 50.")});
+    QCOMPARE(m_p->stato.letture(), before);
+}
+
+void TestReadingsWindow::importAndExport()
+{
+    const QString exported = m_p->dir.filePath(QStringLiteral("esportate.csv"));
+    m_p->dialogs.saveAnswers.enqueue(exported);
+    QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdEsporta")),
+                      Qt::LeftButton);
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), LoadTestCsv::write(loadtest::workedExample()));
+    QCOMPARE(m_p->dialogs.saveCalls[0].filter,
+             QStringLiteral("File CSV (*.csv)|*.csv|Tutti i file (*.*)|*.*"));
+
+    // Imported back over other readings, after the question: the same readings again, and the
+    // settings stay.
+    LoadTest other =
+        loadtest::make(QStringLiteral("G1:mezzeria"), {QStringLiteral("0;carico;0;0")});
+    LoadTestSettings settings;
+    settings.residualLimit = 0.2;
+    other.setSettings(settings);
+    m_p->stato.setLetture(other);
+    m_p->dialogs.fileAnswers.enqueue(exported);
+    m_p->dialogs.questionAnswers.enqueue(false);
+    QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdImporta")),
+                      Qt::LeftButton);
+    QCOMPARE(m_p->stato.letture().gauges(), loadtest::workedExample().gauges());
+    QCOMPARE(m_p->stato.letture().rows(), loadtest::workedExample().rows());
+    QCOMPARE(m_p->stato.letture().settings().residualLimit, 0.2);
+    QCOMPARE(m_p->readingsModel()->rowCount(), 7);
+}
+
+void TestReadingsWindow::badImportChangesNothing()
+{
+    const QString path = m_p->dir.filePath(QStringLiteral("rotto.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("gradino;fase;carico;ora;temperatura;F1\n0;carico;0;;;0,00\n1;carico;abc;;;1,00\n");
+    file.close();
+    const LoadTest before = m_p->stato.letture();
+    m_p->dialogs.fileAnswers.enqueue(path);
+    m_p->window->importCsv();
+    QCOMPARE(m_p->dialogs.messages.size(), 1);
+    QVERIFY2(m_p->dialogs.messages[0].startsWith(QStringLiteral("Riga 3, colonna 3: ")),
+             qPrintable(m_p->dialogs.messages[0]));
+    QCOMPARE(m_p->dialogs.questions.size(), 0);
+    QCOMPARE(m_p->stato.letture(), before);
+}
+
+void TestReadingsWindow::removingARowAsksFirst()
+{
+    Program::select(m_p->readings(), 3, F1);
+    m_p->dialogs.questionAnswers.enqueue(true); // Annulla, the default
+    m_p->window->removeRow();
+    QCOMPARE(m_p->stato.letture().rows().size(), 6);
+    QCOMPARE(m_p->dialogs.questions[0].text,
+             QStringLiteral("Eliminare la riga 4 (gradino 2, carico 400 kg/m²) con le sue "
+                            "letture?"));
+    m_p->dialogs.questionAnswers.enqueue(false);
+    m_p->window->removeRow();
+    QCOMPARE(m_p->stato.letture().rows().size(), 5);
+    QCOMPARE(m_p->cell(3, F1), QStringLiteral("1,35"));
+    QCOMPARE(labelText(m_p->window.get(), "LblStabilizzazione"),
+             QStringLiteral("Nessun gradino non stabilizzato (tolleranza 0,01 mm)."));
+}
+
+void TestReadingsWindow::insertedRowAndRemovedGauge()
+{
+    // A hold reading inserted above row 4: same step, phase and load, nothing read yet.
+    Program::select(m_p->readings(), 3, F1);
+    m_p->window->insertRow();
+    const QList<ReadingRow> &rows = m_p->stato.letture().rows();
+    QCOMPARE(rows.size(), 7);
+    QCOMPARE(rows[3].step, 2);
+    QCOMPARE(rows[3].load, 400.0);
+    QCOMPARE(rows[3].readings, (QList<std::optional<double>>(3)));
+    QCOMPARE(rows[4].readings[0], std::optional<double>(2.15));
+
+    Program::select(m_p->gauges(), 2, GaugesModel::NameColumn);
+    m_p->dialogs.questionAnswers.enqueue(false);
+    m_p->window->removeGauge();
+    QCOMPARE(m_p->dialogs.questions.last().text,
+             QStringLiteral("Togliere il comparatore A2 con tutte le sue letture?"));
+    QCOMPARE(m_p->stato.letture().gauges().size(), 2);
+    QCOMPARE(m_p->stato.letture().rows()[4].readings.size(), 2);
+    QCOMPARE(m_p->readingsModel()->columnCount(), F1 + 3); // F1, A1 and the net deflection
+}
+
+void TestReadingsWindow::azzeraClearsTheWindow()
+{
+    AzzeraLavoro(m_p->stato);
+    QCOMPARE(m_p->readingsModel()->rowCount(), 1); // the empty row for a new one
+    QCOMPARE(m_p->gauges()->model()->rowCount(), 1);
+    QVERIFY(m_p->window->diagram()->data().loading.isEmpty());
+    QVERIFY(!m_p->window->diagram()->data().calculatedDeflection.has_value());
+    QVERIFY(
+        labelText(m_p->window.get(), "LblEsito").startsWith(QStringLiteral("VERIFICA INCOMPLETA")));
+    // Readings typed afterwards start a job of their own.
+    Program::enter(m_p->gauges(), 0, GaugesModel::NameColumn, QStringLiteral("F1"));
+    Program::enter(m_p->readings(), 0, F1, QStringLiteral("0,00"));
+    QCOMPARE(m_p->stato.letture().rows().size(), 1);
+}
+
+void TestReadingsWindow::everyConfirmedValueIsInTheRecoveryFile()
+{
+    QCOMPARE(m_p->recovery.filePath(), QString()); // nothing changed yet: nothing written
+    Program::enter(m_p->readings(), 1, F1, QStringLiteral("1,05"));
+    const QString path = m_p->recovery.filePath();
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(LoadTestJournal::read(path).test, m_p->stato.letture());
+    Program::select(m_p->readings(), 6, ReadingsModel::StepColumn);
+    for (const char *value : {"5", "carico", "100", "", "", "0,60"}) {
+        Program::type(QString::fromUtf8(value));
+        Program::key(Qt::Key_Tab);
+        QCOMPARE(LoadTestJournal::read(path).test, m_p->stato.letture());
+    }
+    auto *limit = m_p->window->findChild<QLineEdit *>(QStringLiteral("TxtLimiteResiduo"));
+    limit->setFocus();
+    limit->selectAll();
+    Program::type(QStringLiteral("20"));
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->stato.letture().settings().residualLimit, 0.2);
+    QCOMPARE(LoadTestJournal::read(path).test, m_p->stato.letture());
+    QCOMPARE(m_p->recovery.filePath(), path);
+}
+
+QTEST_MAIN(TestReadingsWindow)
+#include "tst_readingswindow.moc"

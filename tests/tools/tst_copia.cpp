@@ -1,0 +1,338 @@
+// provasta-archivio copia as a user runs it, between archive files and a real PostgreSQL 15
+// server: the example archive from a file to the server and back, identical column by column,
+// records and readings; counters kept, and going on after the highest; destinations refused;
+// a copy that fails leaving nothing behind. And the progress line the command shows on a
+// terminal.
+
+#include "../archive/ArchiveTestFiles.h"
+#include "../archive/ServerArchives.h"
+#include "Progress.h"
+#include "archive/ReadingsSchema.h"
+#include "archive/RecordBinding.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using archivetest::Peek;
+using archivetest::record;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &args, const QString &folder = QString())
+{
+    QProcess tool;
+    if (!folder.isEmpty())
+        tool.setWorkingDirectory(folder);
+    tool.start(QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio"), args);
+    Run run;
+    if (!tool.waitForFinished(120000))
+        return run;
+    run.status = tool.exitCode();
+    run.out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+// Every table of the archive, every row, every column as text ("-" for no value), in key
+// order: what "identical column by column" compares. The names are the program's, whatever
+// case the kind of archive keeps them in.
+QStringList everything(const QString &file)
+{
+    Peek peek(file);
+    const ArchiveDialect dialect = ArchiveDialect::of(peek.db());
+    QStringList out = peek.rows();
+    for (const ReadingsSchema::TableDef &table : ReadingsSchema::tables()) {
+        QSqlQuery q(peek.db());
+        if (!q.exec(ReadingsSchema::selectAllStatement(table, dialect))) {
+            out << table.name + QStringLiteral(": ") + q.lastError().text();
+            continue;
+        }
+        while (q.next()) {
+            QStringList row{table.name};
+            for (int c = 0; c < table.columns.size(); ++c)
+                row << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// The next counter the archive gives, as SALVA meets it.
+qint64 nextCounter(const QString &file)
+{
+    QWidget parent;
+    QLineEdit counter(&parent);
+    RecordBinding binding(nullptr, &parent);
+    binding.bindBox(&counter, *ArchiveColumns::byName(QStringLiteral("contatore")));
+    binding.setDatabaseName(file);
+    if (!binding.open() || !binding.addNew())
+        return -1;
+    const qint64 next = binding.currentCounter();
+    binding.remove(); // never written
+    return next;
+}
+
+} // namespace
+
+class TestCopia : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void exampleThereAndBack();
+    void countersKeptAndGoneOn_data();
+    void countersKeptAndGoneOn();
+    void destinationsRefused_data();
+    void destinationsRefused();
+    void failedCopyLeavesNothing_data();
+    void failedCopyLeavesNothing();
+    void progressOnATerminal_data();
+    void progressOnATerminal();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // A connection file for a new, empty database on the server.
+    QString emptyServer(const QString &name);
+    QString place(const QString &backend, const QString &name);
+
+    archivetest::ServerArchives m_servers;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestCopia::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
+
+void TestCopia::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+QString TestCopia::emptyServer(const QString &name)
+{
+    const QString file = path(name + QStringLiteral(".archivio"));
+    const QString problem = m_servers.emptyDatabase(file);
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return file;
+}
+
+QString TestCopia::place(const QString &backend, const QString &name)
+{
+    return backend == QLatin1String("server") ? emptyServer(name)
+                                              : path(name + QStringLiteral(".mdb"));
+}
+
+void TestCopia::exampleThereAndBack()
+{
+    const QString example = path(QStringLiteral("esempio.mdb"));
+    const QString server = emptyServer(QStringLiteral("studio"));
+    const QString back = path(QStringLiteral("ritorno.mdb"));
+    QCOMPARE(runTool({QStringLiteral("esempio"), example}).status, 0);
+
+    // To an empty database: the tables are made as "nuovo" makes them.
+    Run there = runTool({QStringLiteral("copia"), example, server});
+    QVERIFY2(there.status == 0, qPrintable(there.err));
+    QCOMPARE(there.out, QStringLiteral("Copiati 2 lavori (e 64 righe di letture) da \"%1\" a "
+                                       "\"%2\"; riletti e confrontati: 2 uguali, 0 diversi.\n")
+                            .arg(example, server));
+    QCOMPARE(there.err, QString()); // no terminal: no progress either
+    // To a file that does not exist: made as "nuovo" makes it.
+    Run again = runTool({QStringLiteral("copia"), server, back});
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+
+    const QStringList original = everything(example);
+    QCOMPARE(original.size(), 2 + 64);
+    QCOMPARE(everything(server), original);
+    QCOMPARE(everything(back), original);
+    // Even the bytes SQLite keeps beside the rows (the sequence, the index) come back the same.
+    QCOMPARE(Peek(back).scalar(QStringLiteral("SELECT seq FROM sqlite_sequence")),
+             Peek(example).scalar(QStringLiteral("SELECT seq FROM sqlite_sequence")));
+
+    // The same readings, checks and documents from either kind.
+    const QString share = QStringLiteral(PROVASTA_SOURCE_DIR "/share");
+    for (const QString &archive : {example, server}) {
+        const Run checks = runTool({QStringLiteral("verifica"), archive, QStringLiteral("1")});
+        QCOMPARE(checks.status, 0);
+        QCOMPARE(checks.out,
+                 runTool({QStringLiteral("verifica"), example, QStringLiteral("1")}).out);
+        const Run printed = runTool({QStringLiteral("stampa"), archive, QStringLiteral("2"),
+                                     QStringLiteral("RelCol"), path(QStringLiteral("r.pdf"))},
+                                    share);
+        QVERIFY2(printed.status == 0, qPrintable(printed.err));
+    }
+}
+
+void TestCopia::countersKeptAndGoneOn_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("file to server") << "file"
+                                    << "server";
+    QTest::newRow("server to file") << "server"
+                                    << "file";
+}
+
+void TestCopia::countersKeptAndGoneOn()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString source = place(from, QStringLiteral("da"));
+    QCOMPARE(archivetest::makeArchive(source, {record(QStringLiteral("Primo")),
+                                               record(QStringLiteral("Secondo")),
+                                               record(QStringLiteral("Terzo"))}),
+             QString());
+    // Gaps, and a counter far above, written by another tool.
+    QVERIFY(Peek(source).exec(QStringLiteral("DELETE FROM Provasta WHERE contatore = 2")));
+    QVERIFY(Peek(source).exec(
+        QStringLiteral("INSERT INTO Provasta (contatore, Proprietario) VALUES (90, 'Ultimo')")));
+    const QString destination = place(to, QStringLiteral("a"));
+    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(Peek(destination).counters(), (QList<qint64>{1, 3, 90}));
+    QCOMPARE(nextCounter(destination), 91);
+}
+
+void TestCopia::destinationsRefused_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("statement"); // run on the destination first
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file with a record")
+        << "file"
+        << "INSERT INTO Provasta (Proprietario) VALUES ('Già qui')"
+        << "non è vuoto (contiene 1 lavori): la copia si fa solo in un archivio vuoto";
+    QTest::newRow("a server with a record")
+        << "server"
+        << "INSERT INTO Provasta (Proprietario) VALUES ('Già qui')"
+        << "non è vuoto (contiene 1 lavori)";
+    QTest::newRow("a server with readings of no record")
+        << "server"
+        << "INSERT INTO ProvastaVerifica (contatore, limite_residuo, limite_linearita) VALUES "
+           "(7, '0.2', '0.1')"
+        << "non è vuoto (la tabella ProvastaVerifica contiene 1 righe)";
+    QTest::newRow("the source itself") << "same"
+                                       << ""
+                                       << "La sorgente e la destinazione della copia sono lo "
+                                          "stesso archivio";
+    QTest::newRow("a connection file not written yet")
+        << "missing connection"
+        << ""
+        << "non esiste: un file .archivio dice su quale server sta l'archivio";
+}
+
+void TestCopia::destinationsRefused()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, statement);
+    QFETCH(QString, said);
+    const QString source = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(runTool({QStringLiteral("esempio"), source}).status, 0);
+    QString destination = source;
+    if (to == QLatin1String("missing connection")) {
+        destination = path(QStringLiteral("nessuno.archivio"));
+    } else if (to != QLatin1String("same")) {
+        destination = place(to, QStringLiteral("occupato"));
+        QCOMPARE(archivetest::makeArchive(destination), QString());
+        QVERIFY(Peek(destination).exec(statement));
+    }
+    const QStringList before =
+        QFileInfo::exists(destination) ? everything(destination) : QStringList();
+    const QByteArray sourceBefore = archivetest::bytes(source);
+    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QCOMPARE(archivetest::bytes(source), sourceBefore);
+    if (QFileInfo::exists(destination))
+        QCOMPARE(everything(destination), before);
+    else
+        QVERIFY(to == QLatin1String("missing connection"));
+}
+
+void TestCopia::failedCopyLeavesNothing_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::newRow("to a new file") << "file";
+    QTest::newRow("to a server") << "server";
+}
+
+void TestCopia::failedCopyLeavesNothing()
+{
+    QFETCH(QString, to);
+    // The records copy well, then a reading's place that is no whole number stops the copy.
+    const QString source = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(runTool({QStringLiteral("esempio"), source}).status, 0);
+    QVERIFY(Peek(source).exec(QStringLiteral(
+        "UPDATE ProvastaLetture SET ordine = 'primo' WHERE riga = 2 AND ordine = 1")));
+    const QString destination =
+        to == QLatin1String("server") ? emptyServer(QStringLiteral("vuoto")) : path("nuovo.mdb");
+    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("nella tabella ProvastaLetture il lavoro numero 1 "
+                                             "ha nella colonna ordine «primo», che non è un "
+                                             "numero intero")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Nulla è stato copiato.")), qPrintable(run.err));
+    if (to == QLatin1String("server")) {
+        // The tables made for the copy stay, empty: the copy can be tried again.
+        const QStringList left = everything(destination);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    } else {
+        QVERIFY(!QFileInfo::exists(destination));
+    }
+}
+
+void TestCopia::progressOnATerminal_data()
+{
+    // The clock at each call (ms from the start), the records done, and what the terminal
+    // receives in all.
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QList<int>>("clock");
+    QTest::addColumn<QList<int>>("done");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("within a second: nothing")
+        << true << QList<int>{0, 400, 1000} << QList<int>{1, 2, 3} << QString();
+    QTest::newRow("beyond a second: the line, written over")
+        << true << QList<int>{1001, 1050, 1101, 1200} << QList<int>{40, 41, 60, 100}
+        << QStringLiteral("\rCopia 40 di 100…\rCopia 60 di 100…\rCopia 100 di 100…\r") +
+               QString(17, QLatin1Char(' ')) + QLatin1Char('\r');
+    QTest::newRow("not a terminal: nothing ever")
+        << false << QList<int>{5000, 6000} << QList<int>{50, 100} << QString();
+}
+
+void TestCopia::progressOnATerminal()
+{
+    QFETCH(bool, terminal);
+    QFETCH(QList<int>, clock);
+    QFETCH(QList<int>, done);
+    QFETCH(QString, shown);
+    QString written;
+    QTextStream err(&written);
+    qint64 now = 0;
+    {
+        Progress progress(err, terminal, 1000, [&now] { return now; });
+        progress.start(QStringLiteral("Copia"), 100);
+        for (qsizetype i = 0; i < clock.size(); ++i) {
+            now = clock[i];
+            progress.step(done[i]);
+        }
+    } // gone with its line
+    err.flush();
+    QCOMPARE(written, shown);
+}
+
+QTEST_MAIN(TestCopia)
+#include "tst_copia.moc"
