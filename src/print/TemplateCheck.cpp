@@ -48,7 +48,7 @@ bool setDelimiters(const std::string &contents, std::string &begin, std::string 
     return true;
 }
 
-// A tag as a message quotes it: a tag may be as long as the template.
+// A name as a message quotes it: a tag, and its name, may be as long as the template.
 QString shortened(const QString &tag)
 {
     const qsizetype longest = 60;
@@ -130,16 +130,17 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
             }
         } else if (tag.kind == '/' && depth > 0) {
             --depth;
-        } else if (tag[0] == '>') {
+        } else if (tag.kind == '>') {
             // The library would render the value of that name as a template of its own: an
             // archive text would become template code, nested or recursive beyond any bound.
-            return Esito::rifiuto(
+            esito = Esito::rifiuto(
                 QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 il tag "
-                               "«%3» include un altro modello, e un modello di stampa non ne "
+                               "«>%3» include un altro modello, e un modello di stampa non ne "
                                "può includere.")
                     .arg(origin)
-                    .arg(lineOf(text, start))
-                    .arg(shortened(QString::fromStdString(text.substr(start, position - start)))));
+                    .arg(lineOf(text, tag.start))
+                    .arg(shortened(QString::fromStdString(tag.name))));
+            return false;
         }
         return true;
     });

@@ -95,10 +95,10 @@ void TestBadTemplates::badTemplate_data()
         << "annidate oltre 100 livelli";
     // A partial renders the value of its name as a template: see archiveTextIsNoTemplate.
     QTest::newRow("partial") << true << QByteArray("<p>{{>Descrizione}}</p>")
-                             << "alla riga 1 il tag «{{>Descrizione}}» include un altro modello";
+                             << "alla riga 1 il tag «>Descrizione» include un altro modello";
     QTest::newRow("partial behind other delimiters")
         << true << QByteArray("{{=<% %>=}}\n<p><% > Comune %></p>")
-        << "alla riga 2 il tag «<% > Comune %>» include un altro modello";
+        << "alla riga 2 il tag «>Comune» include un altro modello";
 }
 
 void TestBadTemplates::badTemplate()
