@@ -520,7 +520,7 @@ bool RecordBinding::addNew()
         m_count.reset();
         return false;
     }
-    m_pending = Pending{counter, placeholder, *n - (placeholder ? 1 : 0)};
+    m_pending = Pending{counter, placeholder, *n - (placeholder ? 1 : 0), LoadTest()};
     m_positionStale = false;
     m_current.reset();
     m_gap.reset();

@@ -122,18 +122,13 @@ Qt::ItemFlags GaugesModel::flags(const QModelIndex &index) const
 
 Esito GaugesModel::setField(Gauge &gauge, int column, const QString &text)
 {
-    const auto take = [](auto parsed, auto &field) {
-        if (parsed.ok())
-            field = parsed.value;
-        return Esito{parsed.errore};
-    };
     switch (column) {
     case NameColumn:
-        return take(Gauge::parseName(text), gauge.name);
+        return takeParsed(Gauge::parseName(text), gauge.name);
     case PositionColumn:
-        return take(Gauge::parsePosition(text), gauge.position);
+        return takeParsed(Gauge::parsePosition(text), gauge.position);
     case ResolutionColumn:
-        return take(Gauge::parseResolution(text), gauge.resolution);
+        return takeParsed(Gauge::parseResolution(text), gauge.resolution);
     default:
         return Esito::rifiuto(QStringLiteral("La colonna non è tra quelle dei comparatori."));
     }

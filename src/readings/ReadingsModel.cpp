@@ -193,29 +193,24 @@ Qt::ItemFlags ReadingsModel::flags(const QModelIndex &index) const
 
 Esito ReadingsModel::setField(ReadingRow &row, int column, const QString &text) const
 {
-    const auto take = [](auto parsed, auto &field) {
-        if (parsed.ok())
-            field = parsed.value;
-        return Esito{parsed.errore};
-    };
     switch (column) {
     case StepColumn:
-        return take(ReadingRow::parseStep(text), row.step);
+        return takeParsed(ReadingRow::parseStep(text), row.step);
     case PhaseColumn:
-        return take(ReadingRow::parsePhase(text), row.phase);
+        return takeParsed(ReadingRow::parsePhase(text), row.phase);
     case LoadColumn:
-        return take(ReadingRow::parseLoad(text), row.load);
+        return takeParsed(ReadingRow::parseLoad(text), row.load);
     case TimeColumn:
-        return take(ReadingRow::parseTime(text), row.time);
+        return takeParsed(ReadingRow::parseTime(text), row.time);
     case TemperatureColumn:
-        return take(ReadingRow::parseTemperature(text), row.temperature);
+        return takeParsed(ReadingRow::parseTemperature(text), row.temperature);
     default:
         break;
     }
     const int gauge = column - FirstGaugeColumn;
     if (gauge < 0 || gauge >= row.readings.size())
         return Esito::rifiuto(QStringLiteral("La colonna non è tra quelle delle letture."));
-    return take(ReadingRow::parseReading(text), row.readings[gauge]);
+    return takeParsed(ReadingRow::parseReading(text), row.readings[gauge]);
 }
 
 Esito ReadingsModel::setCells(int row, int column, const QList<QStringList> &block)
