@@ -6,6 +6,7 @@
 // - each record prints through a template without error and without markup from the archive.
 // SQLite itself is not the program's code and is not instrumented; what the fuzzer sees is the
 // reader's answers and the values of the records it finds.
+#include "FuzzCheck.h"
 #include "print/ArchiveReader.h"
 #include "print/TemplateRenderer.h"
 
@@ -14,22 +15,14 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 const QTemporaryDir &folder()
 {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/fuzz_archive-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/fuzz_archive-XXXXXX"));
-    return dir;
+    return fuzz::scratchFolder(QStringLiteral("fuzz_archive"));
 }
 
 QByteArray contents(const QString &path)

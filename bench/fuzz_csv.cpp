@@ -7,6 +7,7 @@
 // - exported to a real file and imported again, the readings are the same.
 // (Under the sanitizer an import from a file takes about 5 ms, for its 16 MB read buffer, so
 // only the files that read go through a real file.)
+#include "FuzzCheck.h"
 #include "core/LoadTest.h"
 #include "core/LoadTestCsv.h"
 
@@ -16,15 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 // The test the file is imported into: its gauges are the ones a file without positions or
 // resolutions falls back on.

@@ -9,6 +9,7 @@
 // into formulas that do match, one with a number and one with a quoted text, so the number
 // rules and the quoting behind the expression give the fuzzer its feedback; and the committed
 // seeds (bench/corpus/fuzz_formula) start it from formulas that match.
+#include "FuzzCheck.h"
 #include "archive/ArchiveColumns.h"
 #include "print/SelectionFormula.h"
 
@@ -17,17 +18,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 const ArchiveColumn &columnFor(uint8_t byte)
 {

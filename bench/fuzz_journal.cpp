@@ -7,6 +7,7 @@
 // - a file cut anywhere gives what its complete lines give, the piece after them left out;
 // - a file damaged at line N gives what its first N - 1 lines give;
 // - a journal begun with what was recovered reads back the same.
+#include "FuzzCheck.h"
 #include "core/LoadTestJournal.h"
 
 #include <QByteArray>
@@ -17,23 +18,14 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
-// Writing and syncing cost nothing in memory: many runs a second.
 const QTemporaryDir &folder()
 {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/fuzz_journal-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/fuzz_journal-XXXXXX"));
-    return dir;
+    return fuzz::scratchFolder(QStringLiteral("fuzz_journal"));
 }
 
 QByteArray withChecksums(const QByteArray &lines)

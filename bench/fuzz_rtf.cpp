@@ -3,6 +3,7 @@
 // help window would. The same bytes, read as UTF-8 text, are also written as an RTF writer
 // writes text (escapes, \uN with its fallback, \par, \tab, bold and italic runs), and must
 // read back as that text.
+#include "FuzzCheck.h"
 #include "help/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,15 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 // What no document holds as text: control codes, the characters Qt marks its own structure
 // with, the non-characters.

@@ -9,18 +9,14 @@
 // Coverage of the program's own code needs it instrumented too: configure with clang and
 // -DPROVASTA_FUZZ=ON (scripts/fuzz does).
 #include "../tests/print/TestArchive.h"
+#include "FuzzCheck.h"
 #include "print/TemplateRenderer.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 // The same record with its markup characters in the archive texts changed into brackets of the
 // same length: every "<" and ">" of the document comes from the template, never from the

@@ -8,6 +8,7 @@
 // - no text prints as a run of more than longestUnbrokenRun letters without a break chance,
 //   and none longer than its limit and the note that says it was cut;
 // - printed through a template, no archive text adds markup.
+#include "FuzzCheck.h"
 #include "archive/ArchiveColumns.h"
 #include "core/Blanks.h"
 #include "core/numeri.h"
@@ -18,15 +19,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 ArchiveRecord recordOf(const QByteArray &bytes)
 {
