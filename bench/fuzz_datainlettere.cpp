@@ -1,20 +1,16 @@
 // libFuzzer target for the start date in words: any start date either converts or gives the
 // one message, never a crash, and the three fields always hold a word of their tables or their
 // old value.
+#include "FuzzCheck.h"
 #include "core/datainlettere.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 const QString vecchio = QStringLiteral("vecchio");
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the number rules: no input may crash them, the forms they write must
 // read back as the value they were given, and a decimal is read to the last bit as the C
 // library reads it under "C", whatever locale the process is under.
+#include "FuzzCheck.h"
 #include "core/numeri.h"
 
 #include <QLocale>
@@ -10,17 +11,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using fuzz::check;
 
 // Close enough for a form written with 15 significant digits.
 bool vicino(double letto, double valore)

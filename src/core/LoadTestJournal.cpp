@@ -147,6 +147,14 @@ public:
         m_ok = m_ok && n >= 0 && n <= 1e9 && n == qsizetype(n);
         return m_ok ? qsizetype(n) : 0;
     }
+    // How many items of `width` fields each follow: no more than the fields left can hold, so
+    // that a count damaged or made up never sizes a list beyond the line.
+    qsizetype count(qsizetype width)
+    {
+        const qsizetype n = count();
+        m_ok = m_ok && n <= (m_fields.size() - m_at) / width;
+        return m_ok ? n : 0;
+    }
     double real()
     {
         const std::optional<double> v = readDecimal(text());
@@ -219,10 +227,10 @@ bool applyRecord(LoadTest &test, const QStringList &record)
     const QString kind = record.value(0);
     if (kind == QLatin1String("P")) {
         const LoadTestSettings settings = f.settings();
-        QList<Gauge> gauges(f.count());
+        QList<Gauge> gauges(f.count(3));
         for (Gauge &gauge : gauges)
             gauge = f.gauge();
-        QList<ReadingRow> rows(f.count());
+        QList<ReadingRow> rows(f.count(5 + gauges.size()));
         for (ReadingRow &row : rows)
             row = f.row(gauges.size());
         LoadTest whole;

@@ -48,6 +48,13 @@ bool setDelimiters(const std::string &contents, std::string &begin, std::string 
     return true;
 }
 
+// A name as a message quotes it: a tag, and its name, may be as long as the template.
+QString shortened(const QString &tag)
+{
+    const qsizetype longest = 60;
+    return tag.size() <= longest ? tag : tag.left(longest) + QStringLiteral("…");
+}
+
 } // namespace
 
 Esito TemplateCheck::size(qint64 bytes, const QString &origin)
@@ -123,6 +130,17 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
             }
         } else if (tag.kind == '/' && depth > 0) {
             --depth;
+        } else if (tag.kind == '>') {
+            // The library would render the value of that name as a template of its own: an
+            // archive text would become template code, nested or recursive beyond any bound.
+            esito = Esito::rifiuto(
+                QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 il tag "
+                               "«>%3» include un altro modello, e un modello di stampa non ne "
+                               "può includere.")
+                    .arg(origin)
+                    .arg(lineOf(text, tag.start))
+                    .arg(shortened(QString::fromStdString(tag.name))));
+            return false;
         }
         return true;
     });

@@ -34,8 +34,9 @@ public:
 
     // Refuses (naming origin) a template longer than maxBytes.
     static Esito size(qint64 bytes, const QString &origin);
-    // Refuses (naming origin and the line) sections nested deeper than maxDepth. Tags are found
-    // as the library finds them, set-delimiter tags included, so nothing nests past the count.
+    // Refuses (naming origin and the line) sections nested deeper than maxDepth, and a partial
+    // tag ({{>name}}), which would render a value as a template. Tags are found as the library
+    // finds them, set-delimiter tags included, so nothing nests past the count.
     static Esito nesting(const std::string &text, const QString &origin);
     // Refuses (naming origin and the line) a template that would repeat its text more than
     // maxRepetitions times, or render more than maxOutputBytes, with these sizes.

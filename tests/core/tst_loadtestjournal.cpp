@@ -9,6 +9,7 @@
 #include "core/LoadTestJournal.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,6 +138,8 @@ private slots:
     void damagedLine();
     void notAJournal_data();
     void notAJournal();
+    void countsBeyondTheLine_data();
+    void countsBeyondTheLine();
     void refusedChangeWritesNothing();
     void rewrittenWholeWhenLong();
     void leftoversAreTheFilesNoProgramHolds();
@@ -289,6 +292,50 @@ void TestLoadTestJournal::notAJournal()
     QCOMPARE(LoadTestJournal::read(dir.filePath(QStringLiteral("manca"))).problem,
              QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.")
                  .arg(dir.filePath(QStringLiteral("manca"))));
+}
+
+// A whole test whose counts of gauges or rows are more than its line holds, as a file made or
+// damaged elsewhere may give them, with checksums that hold: the line is damaged, and no count
+// sizes anything (a billion gauges asked for 40 GB, and the program crashed).
+void TestLoadTestJournal::countsBeyondTheLine_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("reads");
+    const QByteArray settings = "P\t\t0,25\t0,25\t\t\t";
+    const QByteArray gauge = "F1\tmezzeria\t0,01\t";
+    const QByteArray row = "0\tcarico\t0\t\t\t0";
+    QTest::newRow("true counts") << settings + "1\t" + gauge + "1\t" + row << true;
+    QTest::newRow("a billion gauges") << settings + "1000000000\t" + gauge + "1\t" + row << false;
+    QTest::newRow("half a billion rows") << settings + "1\t" + gauge + "500000000\t" + row << false;
+    QTest::newRow("one gauge more than the line holds") << settings + "2\t" + gauge + "0" << false;
+    QTest::newRow("one row more than the line holds")
+        << settings + "1\t" + gauge + "2\t" + row << false;
+}
+
+void TestLoadTestJournal::countsBeyondTheLine()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, reads);
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), LoadTest(), kDescription).ok());
+    journal.close();
+    const QByteArray header = fileBytes(journal.filePath()).split('\n').first();
+    const QByteArray sum = QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex();
+    writeBytes(journal.filePath(), header + '\n' + record + '\t' + sum.left(16) + '\n');
+
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    if (reads) {
+        QCOMPARE(recovered.problem, QString());
+        QCOMPARE(recovered.test.gauges().size(), 1);
+        QCOMPARE(recovered.test.rows().size(), 1);
+        return;
+    }
+    QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
+                                               "alla riga 2: le letture sono quelle fino alla "
+                                               "riga precedente."));
+    QVERIFY(recovered.test.isEmpty());
+    QCOMPARE(recovered.description, kDescription);
 }
 
 void TestLoadTestJournal::refusedChangeWritesNothing()

@@ -38,6 +38,7 @@ private slots:
     void badTemplate_data();
     void badTemplate();
     void hundredLevelsPrint();
+    void archiveTextIsNoTemplate();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,6 +93,12 @@ void TestBadTemplates::badTemplate_data()
     QTest::newRow("levels behind other delimiters")
         << true << "{{=<% %>=}}" + nested("<%#Comune%>", "<%/Comune%>", 5000)
         << "annidate oltre 100 livelli";
+    // A partial renders the value of its name as a template: see archiveTextIsNoTemplate.
+    QTest::newRow("partial") << true << QByteArray("<p>{{>Descrizione}}</p>")
+                             << "alla riga 1 il tag «>Descrizione» include un altro modello";
+    QTest::newRow("partial behind other delimiters")
+        << true << QByteArray("{{=<% %>=}}\n<p><% > Comune %></p>")
+        << "alla riga 2 il tag «>Comune» include un altro modello";
 }
 
 void TestBadTemplates::badTemplate()
@@ -155,6 +162,39 @@ void TestBadTemplates::hundredLevelsPrint()
     control.setSelectionFormula(QStringLiteral("{contatore}= 1"));
     control.setDataFile(archive);
     QVERIFY2(control.start().ok(), qPrintable(dialogs.messages.join('\n')));
+}
+
+// An archive from elsewhere holding template tags in its description, 21,000 sections deep
+// within the 300,000 characters a description prints: through {{>Descrizione}} the library
+// rendered it as a template, past the nesting bound, and the program crashed. Nothing is printed
+// and the archive is unchanged.
+void TestBadTemplates::archiveTextIsNoTemplate()
+{
+    const QString archive = m_dir->filePath(QStringLiteral("lavori.mdb"));
+    QVERIFY(TestArchive::create(archive));
+    ArchiveRecord record = TestArchive::workedExample();
+    record.insert(QStringLiteral("Descrizione"),
+                  QString::fromLatin1(nested("{{^x}} ", "{{/x}} ", 21000)));
+    QCOMPARE(TestArchive::insert(archive, record), qint64(1));
+    const QByteArray archiveBefore = contents(archive);
+    QFile out(m_dir->filePath(QStringLiteral("RelCol.rpt")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("<html><body><p>{{>Descrizione}}</p></body></html>");
+    out.close();
+    ScriptedDialogs dialogs;
+    ReportControl control(dialogs);
+    control.setDestination(ReportControl::Destination::File);
+    const QString pdf = m_dir->filePath(QStringLiteral("stampa.pdf"));
+    control.setPrintFileName(pdf);
+    control.setReportFileName(QStringLiteral("RelCol.rpt"));
+    control.setSelectionFormula(QStringLiteral("{contatore}= 1"));
+    control.setDataFile(archive);
+    QVERIFY(!control.start().ok());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().contains(QStringLiteral("include un altro modello")),
+             qPrintable(dialogs.messages.first()));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(contents(archive), archiveBefore);
 }
 
 QTEST_MAIN(TestBadTemplates)
