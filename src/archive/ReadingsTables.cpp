@@ -325,16 +325,23 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
     return Esito::fatto();
 }
 
-Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const
+Esito ReadingsTables::select(Schema::Table which, qint64 counter, QSqlQuery &query) const
 {
-    const QString table = tableName(Schema::Settings);
-    QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Settings), m_dialect)))
+    if (!query.prepare(Schema::selectStatement(Schema::table(which), m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
         return engineProblem(query.lastError());
+    return Esito::fatto();
+}
+
+Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const
+{
+    const QString table = tableName(Schema::Settings);
+    QSqlQuery query(m_db);
+    if (const Esito selected = select(Schema::Settings, counter, query); !selected.ok())
+        return selected;
     found = query.next();
     if (!found)
         return Esito::fatto();
@@ -370,12 +377,8 @@ Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qin
 {
     const QString table = tableName(Schema::Gauges);
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Gauges), m_dialect)))
-        return engineProblem(query.lastError());
-    query.bindValue(0, counter);
-    if (!query.exec())
-        return engineProblem(query.lastError());
+    if (const Esito selected = select(Schema::Gauges, counter, query); !selected.ok())
+        return selected;
     while (query.next()) {
         const std::optional<qint64> place = wholeValue(query, 0);
         if (!place || (!places.isEmpty() && *place <= places.last()))
@@ -402,12 +405,8 @@ Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qi
 {
     const QString table = tableName(Schema::Rows);
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Rows), m_dialect)))
-        return engineProblem(query.lastError());
-    query.bindValue(0, counter);
-    if (!query.exec())
-        return engineProblem(query.lastError());
+    if (const Esito selected = select(Schema::Rows, counter, query); !selected.ok())
+        return selected;
     while (query.next()) {
         const std::optional<qint64> place = wholeValue(query, 0);
         if (!place || (!places.isEmpty() && *place <= places.last()))
@@ -447,12 +446,8 @@ Esito ReadingsTables::readReadings(qint64 counter, const QList<qint64> &gaugePla
     for (ReadingRow &row : rows)
         row.readings = QList<std::optional<double>>(gaugePlaces.size());
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(Schema::Readings), m_dialect)))
-        return engineProblem(query.lastError());
-    query.bindValue(0, counter);
-    if (!query.exec())
-        return engineProblem(query.lastError());
+    if (const Esito selected = select(Schema::Readings, counter, query); !selected.ok())
+        return selected;
     while (query.next()) {
         const std::optional<qint64> rowPlace = wholeValue(query, 0);
         const std::optional<qint64> gaugePlace = wholeValue(query, 1);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlQuery;
+
 // The readings of the load tests of an archive file, in four tables of their own beside
 // Provasta, each keyed by the record's counter `contatore`:
 //
@@ -76,6 +78,8 @@ private:
     QSqlError insertRows(qint64 counter, const QList<ReadingRow> &rows);
     QSqlError insertReadings(qint64 counter, const QList<ReadingRow> &rows);
 
+    // Runs the statement that reads a record's rows of one table.
+    Esito select(ReadingsSchema::Table which, qint64 counter, QSqlQuery &query) const;
     Esito readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const;
     Esito readGauges(qint64 counter, QList<Gauge> &gauges, QList<qint64> &places) const;
     Esito readRows(qint64 counter, QList<ReadingRow> &rows, QList<qint64> &places) const;
