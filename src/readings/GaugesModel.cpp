@@ -136,12 +136,9 @@ Esito GaugesModel::setField(Gauge &gauge, int column, const QString &text)
 
 Esito GaugesModel::setCells(int row, int column, const QList<QStringList> &block)
 {
-    if (row < 0 || column < 0 || row > m_test.gauges().size())
-        return Esito::rifiuto(QStringLiteral("La cella indicata non è nella tabella."));
-    if (row == m_test.gauges().size() && block.size() == 1 &&
-        std::all_of(block[0].begin(), block[0].end(),
-                    [](const QString &cell) { return cell.trimmed().isEmpty(); }))
-        return Esito::fatto();
+    if (const std::optional<Esito> settled =
+            settledBeforeReading(row, column, m_test.gauges().size(), block))
+        return *settled;
     LoadTest after = m_test;
     for (qsizetype i = 0; i < block.size(); ++i) {
         const qsizetype r = row + i;

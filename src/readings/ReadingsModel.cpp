@@ -5,7 +5,6 @@
 
 #include <QBrush>
 
-#include <algorithm>
 #include <utility>
 
 ReadingsModel::ReadingsModel(ApplyReadings apply, QObject *parent)
@@ -215,13 +214,9 @@ Esito ReadingsModel::setField(ReadingRow &row, int column, const QString &text) 
 
 Esito ReadingsModel::setCells(int row, int column, const QList<QStringList> &block)
 {
-    if (row < 0 || column < 0 || row > m_test.rows().size())
-        return Esito::rifiuto(QStringLiteral("La cella indicata non è nella tabella."));
-    // Emptying a cell of the row for a new one adds nothing.
-    if (row == m_test.rows().size() && block.size() == 1 &&
-        std::all_of(block[0].begin(), block[0].end(),
-                    [](const QString &cell) { return cell.trimmed().isEmpty(); }))
-        return Esito::fatto();
+    if (const std::optional<Esito> settled =
+            settledBeforeReading(row, column, m_test.rows().size(), block))
+        return *settled;
     LoadTest after = m_test;
     for (qsizetype i = 0; i < block.size(); ++i) {
         const qsizetype r = row + i;

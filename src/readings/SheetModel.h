@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 // A table typed as in a spreadsheet (SheetView). Its last row is an empty row for typing a new
 // one: what is typed there adds a row.
 class SheetModel : public QAbstractTableModel
@@ -23,4 +25,11 @@ public:
     // line end after the last line (LF or CRLF) not counting as a row.
     static QList<QStringList> blockFromText(const QString &text);
     static QString textFromBlock(const QList<QStringList> &block);
+
+protected:
+    // What a block set at (row, column) of a table holding `rows` rows comes to before its cells
+    // are read: refused when the cell is not in the table (the empty row for a new one is), done
+    // when it is one blank line on that empty row, which adds nothing; none when it is to be read.
+    static std::optional<Esito> settledBeforeReading(int row, int column, qsizetype rows,
+                                                     const QList<QStringList> &block);
 };
