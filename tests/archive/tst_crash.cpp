@@ -4,10 +4,10 @@
 // returned. The test kills it with SIGKILL at random moments, then checks the file.
 
 #include "ArchiveTestFiles.h"
+#include "KilledWriter.h"
 #include "archive/RecordBinding.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -130,29 +130,13 @@ void TestCrash::killedWriterLosesNoConfirmedRecord()
     QRandomGenerator random(seed);
     QList<qint64> allConfirmed;
     for (int round = 0; round < 50; ++round) {
-        QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--scrittore"), file});
-        QVERIFY(writer.waitForStarted());
         // Kill it after a random number of confirmed records, a random moment into the next
         // write; now and then before it has confirmed anything.
         const int records = int(random.bounded(5));
-        QByteArray output;
-        while (output.count('\n') < records) {
-            if (!writer.waitForReadyRead(10000))
-                QFAIL(qPrintable(QStringLiteral("writer stopped: ") +
-                                 QString::fromLocal8Bit(writer.readAllStandardError())));
-            output += writer.readAllStandardOutput();
-        }
-        QElapsedTimer spin;
-        spin.start();
-        const qint64 delayNs = random.bounded(4000) * 1000;
-        while (spin.nsecsElapsed() < delayNs) {
-        }
-        writer.kill();
-        QVERIFY(writer.waitForFinished());
-        output += writer.readAllStandardOutput();
-        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        const KilledWriter::Result killed =
+            KilledWriter::run(file, records, random.bounded(4000) * 1000);
+        QVERIFY2(killed.error.isEmpty(), qPrintable(killed.error));
+        const QByteArray &output = killed.output;
         const QList<qint64> now = confirmed(output);
         allConfirmed += now;
         checkFile(file, allConfirmed);

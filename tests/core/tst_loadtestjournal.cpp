@@ -4,6 +4,7 @@
 // through the journal and prints each row's index once its call has returned. The test kills
 // it with SIGKILL at random moments and reads what is left. The other tests read files cut
 // short, damaged or of another kind.
+#include "KilledWriter.h"
 #include "LoadTestFixture.h"
 #include "LocaleScope.h"
 #include "core/LoadTestJournal.h"
@@ -11,10 +12,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -461,29 +460,13 @@ void TestLoadTestJournal::killedWriterLosesNoConfirmedRow()
     qsizetype confirmed = 0; // rows 0 .. confirmed - 1 were confirmed by some writer
     bool begun = false;
     for (int round = 0; round < 50; ++round) {
-        QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--scrittore"), dir.path()});
-        QVERIFY(writer.waitForStarted());
         // Kill it after a random number of confirmed rows, a random moment into the next
         // change; now and then before it has confirmed anything.
         const int rows = int(random.bounded(12));
-        QByteArray output;
-        while (output.count('\n') < rows) {
-            if (!writer.waitForReadyRead(10000))
-                QFAIL(qPrintable(QStringLiteral("writer stopped: ") +
-                                 QString::fromLocal8Bit(writer.readAllStandardError())));
-            output += writer.readAllStandardOutput();
-        }
-        QElapsedTimer spin;
-        spin.start();
-        const qint64 delayNs = random.bounded(3000) * 1000;
-        while (spin.nsecsElapsed() < delayNs) {
-        }
-        writer.kill();
-        QVERIFY(writer.waitForFinished());
-        output += writer.readAllStandardOutput();
-        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        const KilledWriter::Result killed =
+            KilledWriter::run(dir.path(), rows, random.bounded(3000) * 1000);
+        QVERIFY2(killed.error.isEmpty(), qPrintable(killed.error));
+        const QByteArray &output = killed.output;
         const QList<QByteArray> lines = output.split('\n');
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             confirmed = std::max(confirmed, qsizetype(lines[i].toLongLong() + 1));
