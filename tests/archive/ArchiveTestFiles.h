@@ -9,6 +9,7 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ConnectionFile.h"
 #include "archive/ReadingsArchive.h"
+#include "archive/ReadingsTables.h"
 #include "archive/ServerArchive.h"
 
 #include <QFile>
@@ -156,6 +157,19 @@ public:
         while (q.next())
             out << q.value(0).toLongLong();
         return out;
+    }
+    // The rows of the readings' tables that belong to the record with that counter.
+    int readingsRows(qint64 counter) const
+    {
+        int rows = 0;
+        for (const QString &table : ReadingsTables::tableNames()) {
+            QSqlQuery q(db());
+            q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contatore = ?").arg(table));
+            q.addBindValue(counter);
+            if (q.exec() && q.next())
+                rows += q.value(0).toInt();
+        }
+        return rows;
     }
     bool exec(const QString &statement) const
     {

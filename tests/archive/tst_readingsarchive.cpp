@@ -73,21 +73,6 @@ QStringList readingsTablesIn(const QString &file)
     return names;
 }
 
-// Rows of the readings' tables that belong to record counter.
-int readingsRowsOf(const QString &file, qint64 counter)
-{
-    Peek peek(file);
-    int rows = 0;
-    for (const QString &table : ReadingsTables::tableNames()) {
-        QSqlQuery q(peek.db());
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contatore = ?").arg(table));
-        q.addBindValue(counter);
-        if (q.exec() && q.next())
-            rows += q.value(0).toInt();
-    }
-    return rows;
-}
-
 } // namespace
 
 class TestReadingsArchive : public QObject
@@ -313,7 +298,7 @@ void TestReadingsArchive::salvaStoresRecordAndReadingsTogether()
         // Pending: neither the record nor its readings are in the file yet; a file gets the
         // readings' tables with its first readings, a server has them from the start.
         QVERIFY(Peek(file).counters().isEmpty());
-        QCOMPARE(readingsRowsOf(file, 1), 0);
+        QCOMPARE(Peek(file).readingsRows(1), 0);
         QCOMPARE(readingsTablesIn(file).size(), m_onServer ? 4 : 0);
         QSignalSpy stored(w.binding(), &RecordBinding::readingsStored);
         click(w, "cmdUpdate");
@@ -376,7 +361,7 @@ void TestReadingsArchive::readingsPartFailingKeepsTheRecordOut()
 
     // One transaction: no record, no readings, no table made for them.
     QVERIFY(Peek(file).counters().isEmpty());
-    QCOMPARE(readingsRowsOf(file, 1), 0);
+    QCOMPARE(Peek(file).readingsRows(1), 0);
     QCOMPARE(readingsTablesIn(file), tablesBefore);
     // The record stays pending in the window, with the readings it was saved with.
     ArchiveWindow *w = m_main->loadedArchiveWindow();
@@ -465,7 +450,7 @@ void TestReadingsArchive::eliminaTakesTheReadings()
     const QString file = chosenArchive(QStringLiteral("lavori.mdb"));
     QCOMPARE(salvaAndUpdate(savedReadings()), QStringLiteral("1"));
     QCOMPARE(salvaAndUpdate(ExampleJobs::firstReadings()), QStringLiteral("2"));
-    QVERIFY(readingsRowsOf(file, 1) > 0);
+    QVERIFY(Peek(file).readingsRows(1) > 0);
 
     ArchiveWindow *w = m_main->archiveWindow();
     QVERIFY(w->binding()->moveFirst());
@@ -473,7 +458,7 @@ void TestReadingsArchive::eliminaTakesTheReadings()
     QCOMPARE(w->fieldText(53), QStringLiteral("2"));
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.join('|')));
     QCOMPARE(Peek(file).counters(), QList<qint64>{2});
-    QCOMPARE(readingsRowsOf(file, 1), 0);
+    QCOMPARE(Peek(file).readingsRows(1), 0);
     QCOMPARE(fileReadings(file, 2), ExampleJobs::firstReadings());
 }
 
@@ -546,7 +531,7 @@ void TestReadingsArchive::aJobWithoutReadingsClearsLeftoverReadings()
                     .ok());
     }
     QCOMPARE(salvaAndUpdate(LoadTest()), QStringLiteral("1"));
-    QCOMPARE(readingsRowsOf(file, 1), 0);
+    QCOMPARE(Peek(file).readingsRows(1), 0);
 }
 
 QTEST_MAIN(TestReadingsArchive)

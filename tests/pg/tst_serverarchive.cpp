@@ -146,20 +146,6 @@ std::map<qint64, QString> records(const QString &file)
     return out;
 }
 
-int readingsRowsOf(const QString &file, qint64 counter)
-{
-    Peek peek(file);
-    int rows = 0;
-    for (const QString &table : ReadingsTables::tableNames()) {
-        QSqlQuery q(peek.db());
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE contatore = ?").arg(table));
-        q.addBindValue(counter);
-        if (q.exec() && q.next())
-            rows += q.value(0).toInt();
-    }
-    return rows;
-}
-
 } // namespace
 
 class TestServerArchive : public QObject
@@ -340,11 +326,11 @@ void TestServerArchive::programKilledInTheMiddleOfAWrite()
         QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(writer);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.scalar(alive).toInt(), 0, 30000);
     QCOMPARE(records(file), kept);
-    QCOMPARE(readingsRowsOf(file, inFlight), 0);
-    const int perRecord = readingsRowsOf(file, kept.begin()->first);
+    QCOMPARE(Peek(file).readingsRows(inFlight), 0);
+    const int perRecord = Peek(file).readingsRows(kept.begin()->first);
     QVERIFY(perRecord > 0);
     for (const auto &[counter, owner] : kept) {
-        QCOMPARE(readingsRowsOf(file, counter), perRecord);
+        QCOMPARE(Peek(file).readingsRows(counter), perRecord);
         ReadingsArchive::RecordReadings read;
         QVERIFY(ReadingsArchive::read(file, counter, read).ok());
         QCOMPARE(read.readings, ExampleJobs::firstReadings());
