@@ -1,5 +1,6 @@
 #include "ArchiveTestFiles.h"
 #include "ServerArchives.h"
+#include "ToolRun.h"
 #include "archive/RecordBinding.h"
 
 #include <QLineEdit>
@@ -513,7 +514,7 @@ void TestRecordBinding::sameTextOnTheNextRecordShownAfresh()
 
 void TestRecordBinding::toolCreatesArchives()
 {
-    const QString tool = QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+    const QString tool = ToolRun::toolPath();
     auto run = [&tool](const QStringList &args, QString *out = nullptr) {
         QProcess p;
         p.start(tool, args);

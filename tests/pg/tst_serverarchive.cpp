@@ -7,6 +7,7 @@
 #include "../archive/ArchiveTestFiles.h"
 #include "../archive/ServerArchives.h"
 #include "ScriptedDialogs.h"
+#include "ToolRun.h"
 #include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ReadingsArchive.h"
@@ -467,7 +468,7 @@ void TestServerArchive::toolNeverAsks()
     const QString owner = path(QStringLiteral("esempio.archivio"));
     QString database;
     QCOMPARE(m_servers.emptyDatabase(owner, &database), QString());
-    const QString tool = QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+    const QString tool = ToolRun::toolPath();
     const QString example = path(QStringLiteral("esempio.mdb"));
     for (const QStringList &args : {QStringList{QStringLiteral("esempio"), example},
                                     QStringList{QStringLiteral("copia"), example, owner}}) {

@@ -2,6 +2,7 @@
 // whole year's in one go, on the example archive the tool makes itself.
 
 #include "PdfTools.h"
+#include "ToolRun.h"
 #include "VerbaleFixtures.h"
 #include "print/VerbaleReport.h"
 
@@ -33,12 +34,7 @@ private slots:
     void testReportOfTheExampleArchive();
 
 private:
-    struct Run
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
+    using Run = ToolRun;
     Run stampa(const QStringList &args, const QString &folder = QString(),
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
@@ -51,7 +47,7 @@ namespace {
 
 QString tool()
 {
-    return QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+    return ToolRun::toolPath();
 }
 
 QString share()
@@ -79,17 +75,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 TestStampa::Run TestStampa::stampa(const QStringList &args, const QString &folder,
                                    const QProcessEnvironment &environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder.isEmpty() ? share() : folder);
-    process.start(tool(), QStringList{QStringLiteral("stampa")} + args);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return ToolRun::run(QStringList{QStringLiteral("stampa")} + args,
+                        folder.isEmpty() ? share() : folder, environment);
 }
 
 void TestStampa::initTestCase()

@@ -7,11 +7,11 @@
 #include "../archive/ArchiveTestFiles.h"
 #include "../archive/ServerArchives.h"
 #include "Progress.h"
+#include "ToolRun.h"
 #include "archive/ReadingsSchema.h"
 #include "archive/RecordBinding.h"
 
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,28 +20,6 @@ using archivetest::Peek;
 using archivetest::record;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args, const QString &folder = QString())
-{
-    QProcess tool;
-    if (!folder.isEmpty())
-        tool.setWorkingDirectory(folder);
-    tool.start(QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio"), args);
-    Run run;
-    if (!tool.waitForFinished(120000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
-}
 
 // Every table of the archive, every row, every column as text ("-" for no value), in key
 // order: what "identical column by column" compares. The names are the program's, whatever
@@ -140,17 +118,17 @@ void TestCopia::exampleThereAndBack()
     const QString example = path(QStringLiteral("esempio.mdb"));
     const QString server = emptyServer(QStringLiteral("studio"));
     const QString back = path(QStringLiteral("ritorno.mdb"));
-    QCOMPARE(runTool({QStringLiteral("esempio"), example}).status, 0);
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), example}).status, 0);
 
     // To an empty database: the tables are made as "nuovo" makes them.
-    Run there = runTool({QStringLiteral("copia"), example, server});
+    ToolRun there = ToolRun::run({QStringLiteral("copia"), example, server});
     QVERIFY2(there.status == 0, qPrintable(there.err));
     QCOMPARE(there.out, QStringLiteral("Copiati 2 lavori (e 64 righe di letture) da \"%1\" a "
                                        "\"%2\"; riletti e confrontati: 2 uguali, 0 diversi.\n")
                             .arg(example, server));
     QCOMPARE(there.err, QString()); // no terminal: no progress either
     // To a file that does not exist: made as "nuovo" makes it.
-    Run again = runTool({QStringLiteral("copia"), server, back});
+    ToolRun again = ToolRun::run({QStringLiteral("copia"), server, back});
     QVERIFY2(again.status == 0, qPrintable(again.err));
 
     const QStringList original = everything(example);
@@ -164,13 +142,15 @@ void TestCopia::exampleThereAndBack()
     // The same readings, checks and documents from either kind.
     const QString share = QStringLiteral(PROVASTA_SOURCE_DIR "/share");
     for (const QString &archive : {example, server}) {
-        const Run checks = runTool({QStringLiteral("verifica"), archive, QStringLiteral("1")});
+        const ToolRun checks =
+            ToolRun::run({QStringLiteral("verifica"), archive, QStringLiteral("1")});
         QCOMPARE(checks.status, 0);
         QCOMPARE(checks.out,
-                 runTool({QStringLiteral("verifica"), example, QStringLiteral("1")}).out);
-        const Run printed = runTool({QStringLiteral("stampa"), archive, QStringLiteral("2"),
-                                     QStringLiteral("RelCol"), path(QStringLiteral("r.pdf"))},
-                                    share);
+                 ToolRun::run({QStringLiteral("verifica"), example, QStringLiteral("1")}).out);
+        const ToolRun printed =
+            ToolRun::run({QStringLiteral("stampa"), archive, QStringLiteral("2"),
+                          QStringLiteral("RelCol"), path(QStringLiteral("r.pdf"))},
+                         share);
         QVERIFY2(printed.status == 0, qPrintable(printed.err));
     }
 }
@@ -199,7 +179,7 @@ void TestCopia::countersKeptAndGoneOn()
     QVERIFY(Peek(source).exec(
         QStringLiteral("INSERT INTO Provasta (contatore, Proprietario) VALUES (90, 'Ultimo')")));
     const QString destination = place(to, QStringLiteral("a"));
-    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(Peek(destination).counters(), (QList<qint64>{1, 3, 90}));
     QCOMPARE(nextCounter(destination), 91);
@@ -239,7 +219,7 @@ void TestCopia::destinationsRefused()
     QFETCH(QString, statement);
     QFETCH(QString, said);
     const QString source = path(QStringLiteral("esempio.mdb"));
-    QCOMPARE(runTool({QStringLiteral("esempio"), source}).status, 0);
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), source}).status, 0);
     QString destination = source;
     if (to == QLatin1String("missing connection")) {
         destination = path(QStringLiteral("nessuno.archivio"));
@@ -251,7 +231,7 @@ void TestCopia::destinationsRefused()
     const QStringList before =
         QFileInfo::exists(destination) ? everything(destination) : QStringList();
     const QByteArray sourceBefore = archivetest::bytes(source);
-    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
@@ -274,12 +254,12 @@ void TestCopia::failedCopyLeavesNothing()
     QFETCH(QString, to);
     // The records copy well, then a reading's place that is no whole number stops the copy.
     const QString source = path(QStringLiteral("esempio.mdb"));
-    QCOMPARE(runTool({QStringLiteral("esempio"), source}).status, 0);
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), source}).status, 0);
     QVERIFY(Peek(source).exec(QStringLiteral(
         "UPDATE ProvastaLetture SET ordine = 'primo' WHERE riga = 2 AND ordine = 1")));
     const QString destination =
         to == QLatin1String("server") ? emptyServer(QStringLiteral("vuoto")) : path("nuovo.mdb");
-    const Run run = runTool({QStringLiteral("copia"), source, destination});
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(QStringLiteral("nella tabella ProvastaLetture il lavoro numero 1 "
                                              "ha nella colonna ordine «primo», che non è un "

@@ -4,6 +4,7 @@
 // the files as they were.
 #include "../archive/ArchiveTestFiles.h"
 #include "../archive/ServerArchives.h"
+#include "ToolRun.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/ReadingsArchive.h"
 #include "archive/ReadingsTables.h"
@@ -11,32 +12,11 @@
 #include "core/LoadTestCsv.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio"), args);
-    Run run;
-    if (!tool.waitForFinished(60000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
-}
 
 // The worked example of the issue: the checks are worked by hand there.
 const QByteArray kWorkedExample = "comparatori;F1;A1;A2\n"
@@ -127,7 +107,7 @@ QString TestLettureVerifica::exampleArchive(const QString &backend)
         return file;
     const QString server = path(QStringLiteral("esempio.archivio"));
     const QString problem = m_servers.emptyDatabase(server);
-    const Run copied = runTool({QStringLiteral("copia"), file, server});
+    const ToolRun copied = ToolRun::run({QStringLiteral("copia"), file, server});
     if (!problem.isEmpty() || copied.status != 0)
         qWarning("%s%s", qPrintable(problem), qPrintable(copied.err));
     return server;
@@ -137,13 +117,14 @@ void TestLettureVerifica::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QCOMPARE(runTool({QStringLiteral("esempio"), path(QStringLiteral("esempio.mdb"))}).status, 0);
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), path(QStringLiteral("esempio.mdb"))}).status,
+             0);
 }
 
 void TestLettureVerifica::newArchivesHaveTheTables()
 {
     const QString empty = path(QStringLiteral("vuoto.mdb"));
-    QCOMPARE(runTool({QStringLiteral("nuovo"), empty}).status, 0);
+    QCOMPARE(ToolRun::run({QStringLiteral("nuovo"), empty}).status, 0);
     for (const QString &file : {empty, path(QStringLiteral("esempio.mdb"))}) {
         archivetest::Peek peek(file);
         QSqlQuery q(peek.db());
@@ -175,7 +156,7 @@ void TestLettureVerifica::verificaOfTheExampleJob()
     // Net deflections 0; 0,565; 1,145; 1,75; 2,35 under load, 1,95; 1,495; 0,98; 0,30 on the
     // way down; every hold within 0,01 mm. rho = 0,30 / 2,35; linearity 1 - (438 / 2,35) /
     // (109,5 / 0,565); hysteresis 122,09 / 521,77.
-    const Run run = runTool(
+    const ToolRun run = ToolRun::run(
         {QStringLiteral("verifica"), path(QStringLiteral("esempio.mdb")), QStringLiteral("1")});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
@@ -261,8 +242,8 @@ void TestLettureVerifica::csvRoundTrip()
     QVERIFY(writeFile(in, csv));
     // Into the second job, which had none, and into the first, whose test it replaces.
     for (const QString counter : {QStringLiteral("2"), QStringLiteral("1")}) {
-        const Run imported =
-            runTool({QStringLiteral("letture"), archive, counter, QStringLiteral("--importa"), in});
+        const ToolRun imported = ToolRun::run(
+            {QStringLiteral("letture"), archive, counter, QStringLiteral("--importa"), in});
         QCOMPARE(imported.err, QString());
         QCOMPARE(imported.status, 0);
         QCOMPARE(imported.out, QStringLiteral("Importate nel lavoro numero %1 dell'archivio \"%2\" "
@@ -273,8 +254,8 @@ void TestLettureVerifica::csvRoundTrip()
         QCOMPARE(record.readings.gauges(), csvReadings(csv).gauges());
         QCOMPARE(record.readings.rows(), csvReadings(csv).rows());
     }
-    const Run exported = runTool({QStringLiteral("letture"), archive, QStringLiteral("1"),
-                                  QStringLiteral("--esporta"), out});
+    const ToolRun exported = ToolRun::run({QStringLiteral("letture"), archive, QStringLiteral("1"),
+                                           QStringLiteral("--esporta"), out});
     QCOMPARE(exported.err, QString());
     QCOMPARE(exported.status, 0);
     QCOMPARE(exported.out, QStringLiteral("Esportate le letture del lavoro numero 1 dell'archivio "
@@ -287,7 +268,8 @@ void TestLettureVerifica::csvRoundTrip()
     QCOMPARE(fileBytes(out), LoadTestCsv::write(fromFile));
 
     if (!verifica.isEmpty()) {
-        const Run checked = runTool({QStringLiteral("verifica"), archive, QStringLiteral("1")});
+        const ToolRun checked =
+            ToolRun::run({QStringLiteral("verifica"), archive, QStringLiteral("1")});
         QCOMPARE(checked.status, 0);
         QCOMPARE(checked.out, verifica.join(u'\n') + u'\n');
     }
@@ -308,8 +290,8 @@ void TestLettureVerifica::importKeepsTheSettings()
 
     const QString in = path(QStringLiteral("letture.csv"));
     QVERIFY(writeFile(in, kWorkedExample));
-    QCOMPARE(runTool({QStringLiteral("letture"), archive, QStringLiteral("1"),
-                      QStringLiteral("--importa"), in})
+    QCOMPARE(ToolRun::run({QStringLiteral("letture"), archive, QStringLiteral("1"),
+                           QStringLiteral("--importa"), in})
                  .status,
              0);
     ReadingsArchive::RecordReadings record;
@@ -319,7 +301,8 @@ void TestLettureVerifica::importKeepsTheSettings()
 
     // Judged by the record's own settings: rho 11,4 % over its limit of 10 %, against its
     // typed calculated deflection.
-    const Run checked = runTool({QStringLiteral("verifica"), archive, QStringLiteral("1")});
+    const ToolRun checked =
+        ToolRun::run({QStringLiteral("verifica"), archive, QStringLiteral("1")});
     QCOMPARE(checked.status, 0);
     const QStringList out = checked.out.split(u'\n');
     QCOMPARE(out.value(4), QStringLiteral("f_calcolata\t3,00"));
@@ -419,7 +402,7 @@ void TestLettureVerifica::refusals()
         arg = arg.arg(m_dir->path());
     untouched = untouched.arg(m_dir->path());
     const QByteArray before = fileBytes(untouched);
-    const Run run = runTool(args);
+    const ToolRun run = ToolRun::run(args);
     QCOMPARE(run.status, status);
     const QString line = run.err.section(u'\n', 0, 0);
     QVERIFY2(line.startsWith(said.arg(m_dir->path())), qPrintable(line));

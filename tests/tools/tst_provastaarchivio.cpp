@@ -1,34 +1,11 @@
 // provasta-archivio as a user runs it: everything it says is Italian, and the exit status
 // tells success (0), failure (1) and wrong words (2).
+#include "ToolRun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runTool(const QStringList &args)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio"), args);
-    Run run;
-    if (!tool.waitForFinished(60000))
-        return run;
-    run.status = tool.exitCode();
-    run.out = QString::fromUtf8(tool.readAllStandardOutput());
-    run.err = QString::fromUtf8(tool.readAllStandardError());
-    return run;
-}
-
-} // namespace
 
 class TestProvastaArchivio : public QObject
 {
@@ -81,7 +58,7 @@ void TestProvastaArchivio::speaksItalian()
     existing.close();
     for (QString &arg : args)
         arg = arg.arg(m_dir.path());
-    const Run run = runTool(args);
+    const ToolRun run = ToolRun::run(args);
     QCOMPARE(run.status, status);
     const QString told = status == 0 ? run.out : run.err;
     const QString line = told.section(u'\n', 0, 0);

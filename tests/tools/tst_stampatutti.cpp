@@ -4,6 +4,7 @@
 
 #include "../print/PdfTools.h"
 #include "../print/TestArchive.h"
+#include "ToolRun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,7 +25,7 @@ namespace {
 
 QString tool()
 {
-    return QStringLiteral(PROVASTA_TEST_BINARY_DIR "/../provasta-archivio");
+    return ToolRun::toolPath();
 }
 
 QString share()
