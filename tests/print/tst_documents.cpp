@@ -5,6 +5,7 @@
 #include "PdfTools.h"
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "TestFiles.h"
 #include "print/DocumentPrinter.h"
 #include "print/DocumentText.h"
 #include "print/ReportControl.h"
@@ -87,14 +88,6 @@ QString withoutBlanks(QString text)
 {
     text.remove(QRegularExpression(QStringLiteral("\\s")));
     return text;
-}
-
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 int pageWith(const QStringList &pages, const QString &text)
@@ -290,7 +283,7 @@ void TestDocuments::dateInWords()
     record.insert(QStringLiteral("Mese"), words[1]);
     record.insert(QStringLiteral("Anno"), words[2]);
     TestArchive::insert(m_archive, record);
-    const QByteArray before = hashOf(m_archive);
+    const QByteArray before = TestFiles::sha256Of(m_archive);
     ReportControl control(m_dialogs);
     control.setDestination(ReportControl::Destination::File);
     control.setPrintFileName(m_case->filePath(QStringLiteral("relazione.pdf")));
@@ -302,7 +295,7 @@ void TestDocuments::dateInWords()
     QCOMPARE(m_dialogs.messages, QStringList());
     const QString text = control.document()->toPlainText().simplified();
     QVERIFY2(text.contains(printed), qPrintable(text));
-    QCOMPARE(hashOf(m_archive), before);
+    QCOMPARE(TestFiles::sha256Of(m_archive), before);
 }
 
 void TestDocuments::emptyFieldsAreLinesToFill_data()

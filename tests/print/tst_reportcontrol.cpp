@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "TestFiles.h"
 #include "core/StatoLavoro.h"
 #include "core/calcoli.h"
 #include "print/ReportControl.h"
@@ -25,19 +26,9 @@ using TestArchive::workedExample;
 
 namespace {
 
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(TestFiles::writeBytes(path, bytes));
 }
 
 } // namespace
@@ -303,13 +294,13 @@ void TestReportControl::failures()
 void TestReportControl::archiveIsNeverWritten()
 {
     TestArchive::insert(m_archive, workedExample());
-    const QByteArray before = fileHash(m_archive);
+    const QByteArray before = TestFiles::sha256Of(m_archive);
     const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
     ReportControl *c = control(QStringLiteral("RelCol.rpt"), SelectionFormula::forCounter(1));
     QVERIFY(c->start().ok());
     QVERIFY(control(QStringLiteral("RelCol.rpt"), QStringLiteral("{contatore}= 5"))->start().ok() ==
             false);
-    QCOMPARE(fileHash(m_archive), before);
+    QCOMPARE(TestFiles::sha256Of(m_archive), before);
     QStringList filesAfter = QDir(m_dir->path()).entryList(QDir::Files);
     filesAfter.removeAll(QStringLiteral("out.pdf"));
     QCOMPARE(filesAfter, filesBefore);

@@ -2,6 +2,7 @@
 // whole year's in one go, on the example archive the tool makes itself.
 
 #include "PdfTools.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 #include "VerbaleFixtures.h"
 #include "print/VerbaleReport.h"
@@ -45,29 +46,9 @@ private:
 
 namespace {
 
-QString tool()
-{
-    return ToolRun::toolPath();
-}
-
-QString share()
-{
-    return QStringLiteral(PROVASTA_SOURCE_DIR "/share");
-}
-
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    QVERIFY(TestFiles::writeBytes(path, bytes));
 }
 
 } // namespace
@@ -76,15 +57,15 @@ TestStampa::Run TestStampa::stampa(const QStringList &args, const QString &folde
                                    const QProcessEnvironment &environment)
 {
     return ToolRun::run(QStringList{QStringLiteral("stampa")} + args,
-                        folder.isEmpty() ? share() : folder, environment);
+                        folder.isEmpty() ? TestFiles::shareFolder() : folder, environment);
 }
 
 void TestStampa::initTestCase()
 {
-    QVERIFY2(QFileInfo(tool()).isExecutable(), qPrintable(tool()));
+    QVERIFY2(QFileInfo(ToolRun::toolPath()).isExecutable(), qPrintable(ToolRun::toolPath()));
     m_example = m_dir.filePath(QStringLiteral("esempio.mdb"));
     QProcess process;
-    process.start(tool(), {QStringLiteral("esempio"), m_example});
+    process.start(ToolRun::toolPath(), {QStringLiteral("esempio"), m_example});
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 0);
 }
@@ -136,7 +117,7 @@ void TestStampa::printsEachDocument()
     QFETCH(QString, document);
     QFETCH(QString, counter);
     QFETCH(QStringList, shows);
-    const QByteArray before = hashOf(m_example);
+    const QByteArray before = TestFiles::sha256Of(m_example);
     const QString pdf = m_case->filePath(QStringLiteral("documento.pdf"));
     const Run run = stampa({m_example, counter, document, pdf});
     QCOMPARE(run.err, QString());
@@ -156,7 +137,7 @@ void TestStampa::printsEachDocument()
     for (const QString &part : shows)
         QVERIFY2(text.contains(part), qPrintable("missing " + part + " in " + text));
     // Read-only: the archive is as it was, and nothing was left beside it.
-    QCOMPARE(hashOf(m_example), before);
+    QCOMPARE(TestFiles::sha256Of(m_example), before);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"esempio.mdb"});
     QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), QStringList{"documento.pdf"});
 }
@@ -167,7 +148,8 @@ void TestStampa::replacesAnExistingFileOnlyWhenDone()
     writeFile(pdf, "vecchio");
     const Run failed = stampa({m_example, QStringLiteral("99"), QStringLiteral("RelCol"), pdf});
     QCOMPARE(failed.status, 1);
-    QCOMPARE(hashOf(pdf), QCryptographicHash::hash("vecchio", QCryptographicHash::Sha256));
+    QCOMPARE(TestFiles::sha256Of(pdf),
+             QCryptographicHash::hash("vecchio", QCryptographicHash::Sha256));
     const Run done = stampa({m_example, QStringLiteral("1"), QStringLiteral("RelCol"), pdf});
     QCOMPARE(done.status, 0);
     QFile file(pdf);
@@ -270,8 +252,9 @@ void TestStampa::failures()
         if (!archiveBytes.isEmpty())
             writeFile(file, archiveBytes);
     }
-    const QByteArray before = hashOf(file);
-    const QString work = folder == QLatin1String("share") ? share() : m_case->path();
+    const QByteArray before = TestFiles::sha256Of(file);
+    const QString work =
+        folder == QLatin1String("share") ? TestFiles::shareFolder() : m_case->path();
     if (!relcol.isEmpty())
         writeFile(m_case->filePath(QStringLiteral("RelCol.rpt")), relcol);
     const QStringList filesBefore = QDir(m_case->path()).entryList(QDir::Files);
@@ -284,7 +267,7 @@ void TestStampa::failures()
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     // Nothing written: no PDF, no temporary file, the archive as it was.
     QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), filesBefore);
-    QCOMPARE(hashOf(file), before);
+    QCOMPARE(TestFiles::sha256Of(file), before);
 }
 
 void TestStampa::templateFromTheCurrentFolderFirst()
@@ -309,7 +292,7 @@ void TestStampa::needsNoDisplay()
         environment.remove(QString::fromLatin1(name));
     const QString pdf = m_case->filePath(QStringLiteral("dati.pdf"));
     const Run run = stampa({m_example, QStringLiteral("1"), QStringLiteral("daticol"), pdf},
-                           share(), environment);
+                           TestFiles::shareFolder(), environment);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QVERIFY(QFileInfo(pdf).size() > 1000);
@@ -320,7 +303,7 @@ void TestStampa::testReportOfTheExampleArchive()
     // The fifth document with readings given by its caller: the worked example under the
     // example's first job.
     const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(share()));
+    QVERIFY(QDir::setCurrent(TestFiles::shareFolder()));
     const QString pdf = m_case->filePath(QStringLiteral("verbale.pdf"));
     const auto readings = [](const QString &, qint64 counter, LoadTest &test) {
         if (counter == 1)
@@ -374,12 +357,12 @@ void TestStampa::walArchiveLeavesNothingBeside()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("wal"));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
-    const QByteArray before = hashOf(archive);
+    const QByteArray before = TestFiles::sha256Of(archive);
     const QString pdf = m_case->filePath(QStringLiteral("wal.pdf"));
-    const Run run = stampa({archive, QStringLiteral("1"), document, pdf}, share());
+    const Run run = stampa({archive, QStringLiteral("1"), document, pdf}, TestFiles::shareFolder());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(hashOf(archive), before);
+    QCOMPARE(TestFiles::sha256Of(archive), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
 }
 

@@ -4,6 +4,7 @@
 
 #include "../print/PdfTools.h"
 #include "../print/TestArchive.h"
+#include "TestFiles.h"
 #include "ToolRun.h"
 
 #include <QCryptographicHash>
@@ -22,30 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString tool()
-{
-    return ToolRun::toolPath();
-}
-
-QString share()
-{
-    return QStringLiteral(PROVASTA_SOURCE_DIR "/share");
-}
-
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool sql(const QString &archive, const QString &statement)
 {
@@ -143,7 +120,7 @@ Run onTerminal(const QStringList &args, const QString &folder, const QString &un
         if (hold)
             ::dup2(out[1], STDOUT_FILENO);
     });
-    process.start(tool(), QStringList{QStringLiteral("stampa")} + args);
+    process.start(ToolRun::toolPath(), QStringList{QStringLiteral("stampa")} + args);
     const bool started = process.waitForStarted(60000);
     ::close(slave);
     if (hold)
@@ -185,7 +162,7 @@ Run onPipes(const QStringList &args, const QString &folder)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.start(tool(), QStringList{QStringLiteral("stampa")} + args);
+    process.start(ToolRun::toolPath(), QStringList{QStringLiteral("stampa")} + args);
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -204,7 +181,7 @@ QString lastLine(const QString &out)
 bool runTool(const QStringList &args)
 {
     QProcess process;
-    process.start(tool(), args);
+    process.start(ToolRun::toolPath(), args);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
@@ -275,10 +252,11 @@ void TestStampaTutti::printsEveryJob()
     QFETCH(QStringList, files);
     QFETCH(QString, skipped);
     QFETCH(QString, last);
-    const QByteArray before = hashOf(example());
+    const QByteArray before = TestFiles::sha256Of(example());
     // A print of an earlier day, replaced.
-    QVERIFY(writeFile(QDir(output()).filePath(files.first()), "stampa di ieri"));
-    const Run run = onPipes({example(), QStringLiteral("tutti"), document, output()}, share());
+    QVERIFY(TestFiles::writeBytes(QDir(output()).filePath(files.first()), "stampa di ieri"));
+    const Run run =
+        onPipes({example(), QStringLiteral("tutti"), document, output()}, TestFiles::shareFolder());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     // Nothing beside the PDFs: no temporary file left.
@@ -309,7 +287,7 @@ void TestStampaTutti::printsEveryJob()
         QVERIFY2(!text.contains(owners[2 - job]), qPrintable(text));
     }
     // Read-only.
-    QCOMPARE(hashOf(example()), before);
+    QCOMPARE(TestFiles::sha256Of(example()), before);
 }
 
 void TestStampaTutti::oneJobFails_data()
@@ -342,11 +320,12 @@ void TestStampaTutti::oneJobFails()
         QVERIFY(runTool({"letture", example(), "1", "--esporta", csv}));
         QVERIFY(runTool({"letture", example(), "2", "--importa", csv}));
         QVERIFY(sql(example(), "UPDATE ProvastaRighe SET fase = 'forse' WHERE contatore = 1"));
-        QVERIFY(writeFile(earlier, "stampa di ieri"));
+        QVERIFY(TestFiles::writeBytes(earlier, "stampa di ieri"));
     } else {
         QVERIFY(QDir().mkdir(earlier));
     }
-    const Run run = onPipes({example(), QStringLiteral("tutti"), document, output()}, share());
+    const Run run =
+        onPipes({example(), QStringLiteral("tutti"), document, output()}, TestFiles::shareFolder());
     QCOMPARE(run.status, 1);
     // Named on standard error, on a line of its own; the rest of the batch went on.
     QVERIFY2(run.err.startsWith(told), qPrintable(run.err));
@@ -359,7 +338,7 @@ void TestStampaTutti::oneJobFails()
     const QString text = PdfTools::pages(QDir(output()).filePath(files.first())).join(' ');
     QVERIFY2(text.contains(QStringLiteral("Ferrari Giulia")), qPrintable(text));
     if (document == QLatin1String("verbale"))
-        QCOMPARE(hashOf(earlier),
+        QCOMPARE(TestFiles::sha256Of(earlier),
                  QCryptographicHash::hash("stampa di ieri", QCryptographicHash::Sha256));
 }
 
@@ -374,7 +353,7 @@ void TestStampaTutti::jobDeletedWhileItRuns()
     bool deleted = false;
     const Run run =
         onTerminal({example(), QStringLiteral("tutti"), QStringLiteral("RelCol"), output()},
-                   share(), QStringLiteral("Stampa 0 di 3"),
+                   TestFiles::shareFolder(), QStringLiteral("Stampa 0 di 3"),
                    [&] { deleted = sql(example(), "DELETE FROM Provasta WHERE contatore = 2"); });
     QVERIFY(deleted);
     QCOMPARE(run.status, 1);
@@ -397,7 +376,7 @@ void TestStampaTutti::progressOnlyOnATerminal()
     const QString last = "Fine della stampa: 1 stampato, 0 saltati, 1 non riuscito.";
 
     // On a terminal: the line redrawn in place, taken away for the message and at the end.
-    const Run shown = onTerminal(args, share());
+    const Run shown = onTerminal(args, TestFiles::shareFolder());
     QCOMPARE(shown.status, 1);
     const QString start = QStringLiteral("\rStampa 0 di 2…");
     const QString end = QStringLiteral("\rStampa 2 di 2 (1 non riuscita)…");
@@ -413,7 +392,7 @@ void TestStampaTutti::progressOnlyOnATerminal()
     QCOMPARE(lastLine(shown.out), last);
 
     // On a pipe: standard error holds the message and nothing else.
-    const Run piped = onPipes(args, share());
+    const Run piped = onPipes(args, TestFiles::shareFolder());
     QCOMPARE(piped.status, 1);
     QVERIFY2(piped.err.startsWith(error), qPrintable(piped.err));
     QCOMPARE(piped.err.count(QStringLiteral("Lavoro numero")), 1);
@@ -476,8 +455,8 @@ void TestStampaTutti::fileNames()
         record.insert(QStringLiteral("Proprietario"), owner);
         QVERIFY(TestArchive::insert(archive, record) > 0);
     }
-    const Run run =
-        onPipes({archive, QStringLiteral("tutti"), QStringLiteral("Nomina"), output()}, share());
+    const Run run = onPipes({archive, QStringLiteral("tutti"), QStringLiteral("Nomina"), output()},
+                            TestFiles::shareFolder());
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(printed(), files);
@@ -491,7 +470,8 @@ void TestStampaTutti::fileNames()
     // No job has readings: each one is skipped, named by its owner, whose text cannot reach
     // the terminal as a command of its own.
     const Run skipped =
-        onPipes({archive, QStringLiteral("tutti"), QStringLiteral("verbale"), output()}, share());
+        onPipes({archive, QStringLiteral("tutti"), QStringLiteral("verbale"), output()},
+                TestFiles::shareFolder());
     QCOMPARE(skipped.status, 0);
     QCOMPARE(skipped.out.count(QStringLiteral(" saltato: non ha letture")), owners.size());
     QCOMPARE(lastLine(skipped.out),
@@ -536,7 +516,8 @@ void TestStampaTutti::refusals()
     };
     for (QString &arg : args)
         arg = fill(arg);
-    const Run run = onPipes(args, folder == QLatin1String("share") ? share() : m_dir->path());
+    const Run run =
+        onPipes(args, folder == QLatin1String("share") ? TestFiles::shareFolder() : m_dir->path());
     QCOMPARE(run.status, status);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.startsWith(fill(told)), qPrintable(run.err));
