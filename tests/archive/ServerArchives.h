@@ -46,6 +46,19 @@ public:
         return writeConnectionFile(path, address(name, user));
     }
 
+    // Where a test's archive named name goes in folder: a file, or on the server an empty
+    // database named by a connection file.
+    QString place(const QDir &folder, const QString &name, bool onServer)
+    {
+        if (!onServer)
+            return folder.filePath(name + QStringLiteral(".mdb"));
+        const QString file = folder.filePath(name + QStringLiteral(".archivio"));
+        const QString problem = emptyDatabase(file);
+        if (!problem.isEmpty())
+            qWarning("%s", qPrintable(problem));
+        return file;
+    }
+
     static QString writeConnectionFile(const QString &path, const ServerAddress &address)
     {
         QFile file(path);

@@ -102,13 +102,7 @@ void TestArchiveWindow::initTestCase()
 
 QString TestArchiveWindow::place(const QString &name)
 {
-    if (!m_onServer)
-        return path(name + QStringLiteral(".mdb"));
-    const QString file = path(name + QStringLiteral(".archivio"));
-    const QString problem = m_servers.emptyDatabase(file);
-    if (!problem.isEmpty())
-        qWarning("%s", qPrintable(problem));
-    return file;
+    return m_servers.place(QDir(m_dir->path()), name, m_onServer);
 }
 
 void TestArchiveWindow::init()

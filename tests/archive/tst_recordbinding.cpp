@@ -102,13 +102,7 @@ void TestRecordBinding::init()
 QString TestRecordBinding::place(const QString &name)
 {
     QFETCH(QString, backend);
-    if (backend == QLatin1String("file"))
-        return path(name + QStringLiteral(".mdb"));
-    const QString file = path(name + QStringLiteral(".archivio"));
-    const QString problem = m_servers.emptyDatabase(file);
-    if (!problem.isEmpty())
-        qWarning("%s", qPrintable(problem));
-    return file;
+    return m_servers.place(QDir(m_dir->path()), name, backend != QLatin1String("file"));
 }
 
 QString TestRecordBinding::threeRecords()
