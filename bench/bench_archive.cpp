@@ -159,17 +159,19 @@ QStringList serverColumns()
     return names;
 }
 
-// The same on the server: one record through the program, the others copied by the server, then
+// The sample job written through the program as the archive's first record.
+bool writeFirstRecord(const QString &file)
+{
+    ArchiveFile archive(file);
+    return archive.open().ok() && archive.appendRecords({testiArchivio(sampleJob(1))}).ok();
+}
+
+// An archive on the server: one record through the program, the others copied by the server, then
 // what its autovacuum would do on an office server.
 bool fillServer(const QString &file, int records)
 {
-    if (!ReadingsArchive::create(file).ok())
+    if (!ReadingsArchive::create(file).ok() || !writeFirstRecord(file))
         return false;
-    {
-        ArchiveFile archive(file);
-        if (!archive.open().ok() || !archive.appendRecords({testiArchivio(sampleJob(1))}).ok())
-            return false;
-    }
     QStringList select = serverColumns();
     select.replaceInStrings(QStringLiteral("\"proprietario\""),
                             QStringLiteral("'Proprietario ' || g"));
@@ -186,13 +188,8 @@ bool fillServer(const QString &file, int records)
 // own owner: filling 1,000,000 records takes seconds, not hours.
 bool fill(const QString &file, int records, bool withIndex)
 {
-    if (!ArchiveFile::create(file).ok())
+    if (!ArchiveFile::create(file).ok() || !writeFirstRecord(file))
         return false;
-    {
-        ArchiveFile archive(file);
-        if (!archive.open().ok() || !archive.appendRecords({testiArchivio(sampleJob(1))}).ok())
-            return false;
-    }
     QStringList select = dataColumns();
     select.replaceInStrings(QStringLiteral("\"Proprietario\""),
                             QStringLiteral("'Proprietario ' || n.i"));
