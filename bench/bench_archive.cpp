@@ -21,6 +21,7 @@
 // Prints rows "figure<TAB>median<TAB>floor<TAB>unit".
 
 #include "PostgresServer.h"
+#include "Timing.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveFile.h"
@@ -53,6 +54,9 @@
 #include <vector>
 
 namespace {
+
+using timing::median;
+using timing::milliseconds;
 
 // The file dialog answers with the archive at once; the rest is never asked in these rounds.
 class BenchDialogs : public Dialogs
@@ -221,22 +225,6 @@ void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
-}
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 QString rowSql(const char *order)

@@ -3,6 +3,7 @@
 // the floor: the same image filled and the same 200 points drawn as one bare polyline. And the
 // same diagram on an A4 PDF page at 16 x 10 cm, against the page with one line of text.
 // Medians of repeated runs, printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
+#include "Timing.h"
 #include "chart/LoadDeflectionChart.h"
 
 #include <QApplication>
@@ -23,19 +24,7 @@
 
 namespace {
 
-double medianMs(const std::function<void()> &work, int runs)
-{
-    work(); // warm-up: fonts loaded once
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using timing::medianMs;
 
 // Two cycles to 480 kg/m² read every 12 kg/m², with a little softening and a residual.
 LoadDeflectionData longTest()

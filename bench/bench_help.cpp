@@ -1,6 +1,7 @@
 // Reading a 1 MB help file into the help window (read, set in its box, laid out), against
 // `unrtf --html` converting the same file (the peer), one of each per round; medians.
 // Prints rows "figure<TAB>median<TAB>peer<TAB>unit".
+#include "Timing.h"
 #include "help/HelpWindow.h"
 #include "help/RtfReader.h"
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+using timing::median;
+using timing::milliseconds;
 
 // A help-like document: headings, bold and italic runs, lists, escapes, Unicode, tables of
 // fonts and colours, a skipped picture now and then.
@@ -41,20 +45,6 @@ QByteArray generatedHelp(qsizetype size)
             rtf += "{\\pict\\pngblip " + QByteArray(2000, 'a') + "}\n";
     }
     return rtf + "}";
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 bool runUnrtf(const QString &file)

@@ -8,6 +8,8 @@
 // "figure<TAB>median<TAB>floor<TAB>unit".
 #include "../tests/print/TestArchive.h"
 #include "../tests/print/VerbaleFixtures.h"
+#include "SilentDialogs.h"
+#include "Timing.h"
 #include "print/DocumentPrinter.h"
 #include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
@@ -31,35 +33,7 @@
 
 namespace {
 
-// A dialog seam that only counts: the benchmark never shows anything.
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    QString inputBox(QWidget *, const QString &, const QString &, const QString &d) override
-    {
-        return d;
-    }
-    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
-    void setPointer(Pointer) override {}
-};
-
-double medianMs(const std::function<void()> &work, int runs)
-{
-    work(); // warm-up: fonts and plugins loaded once
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using timing::medianMs;
 
 // Qt alone: the finished HTML into a document, printed on A4 at the same resolution.
 void qtAlone(const QString &html, const QString &pdf)

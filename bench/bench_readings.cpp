@@ -5,6 +5,7 @@
 // and the diagram alone drawn anew; and one confirmed row written to the recovery journal, against
 // a bare write and fsync of the same line. Google Benchmark runs each figure; medians of the
 // repetitions are printed as rows "figure<TAB>median<TAB>floor<TAB>unit".
+#include "SilentDialogs.h"
 #include "chart/AnalysisDiagram.h"
 #include "chart/LoadDeflectionView.h"
 #include "core/LoadTestAnalysis.h"
@@ -102,22 +103,6 @@ void checksAfterOneReading(benchmark::State &state)
         benchmark::DoNotOptimize(analysis.loadingSeries().size());
     }
 }
-
-// A dialog seam that shows nothing: the window asks nothing while readings are typed.
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    QString inputBox(QWidget *, const QString &, const QString &, const QString &d) override
-    {
-        return d;
-    }
-    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
-    void setPointer(Pointer) override {}
-};
 
 // The reading confirmed as Enter confirms it in its cell (without the recovery file, measured
 // on its own below), then the window brought up to date at once: its layout, then the checks
