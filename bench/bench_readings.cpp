@@ -8,6 +8,7 @@
 #include "SilentDialogs.h"
 #include "chart/AnalysisDiagram.h"
 #include "chart/LoadDeflectionView.h"
+#include "core/ExampleJobs.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestJournal.h"
 #include "core/LoadTestReport.h"
@@ -97,7 +98,7 @@ void checksAfterOneReading(benchmark::State &state)
     for (auto _ : state) {
         // A typed correction of a hold reading in the middle of the first cycle.
         test.setReading(kRows / 4 + 1, 0, (++flip % 2) ? 2.11 : 2.12);
-        const LoadTestAnalysis analysis(test, 4.06);
+        const LoadTestAnalysis analysis(test, ExampleJobs::firstTestJob());
         const QStringList lines = verificaLines(analysis);
         benchmark::DoNotOptimize(lines.size());
         benchmark::DoNotOptimize(analysis.loadingSeries().size());
@@ -149,7 +150,7 @@ void analysisAndDiagram(benchmark::State &state)
     int flip = 0;
     for (auto _ : state) {
         test.setReading(kRows / 4 + 1, 0, (++flip % 2) ? 2.11 : 2.12);
-        const LoadTestAnalysis analysis(test, 4.06);
+        const LoadTestAnalysis analysis(test, ExampleJobs::firstTestJob());
         view.setData(diagramData(analysis));
         QCoreApplication::sendPostedEvents();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LoadTestJob.h"
+
 #include "core/Esito.h"
 #include "core/LoadTest.h"
 
@@ -28,6 +30,7 @@ struct RecordReadings
     LoadTest readings;        // empty for a record without readings
     bool hasReadings = false; // the record has gauges or rows
     double frecciateor = 0;   // the theoretical deflection of its column, mm
+    LoadTestJob job;          // what the checks take from the record's job
 };
 
 // The readings of record `counter`. Refused when the file is not an archive, the record does

@@ -161,4 +161,11 @@ Esito complete(QList<Lavoro> &jobs)
     return Esito::fatto();
 }
 
+LoadTestJob firstTestJob()
+{
+    QList<Lavoro> jobs;
+    complete(jobs);
+    return LoadTestJob::of(jobs.value(0));
+}
+
 } // namespace ExampleJobs

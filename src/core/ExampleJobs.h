@@ -3,6 +3,7 @@
 #include "Esito.h"
 #include "Lavoro.h"
 #include "LoadTest.h"
+#include "LoadTestJob.h"
 
 #include <QList>
 
@@ -23,6 +24,10 @@ Lavoro second();
 // deflections 0,565, 1,145, 1,75 and 2,35 mm under load, 0,30 mm residual: against the
 // theoretical 4,06 mm the test passes (residual 12,8 %, linearity index 3,8 %).
 LoadTest firstReadings();
+
+// What the checks of a load test take from the first job once complete: n 3, L 500, E 200000,
+// J 36800, test load 438 kg/m², theoretical deflection 4,06 mm.
+LoadTestJob firstTestJob();
 
 // Both, with their section, test load, load elements, theoretical deflection and start date in
 // words computed; a refusal of a calculation names the field at fault.

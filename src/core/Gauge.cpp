@@ -13,6 +13,8 @@ QString Gauge::positionText(GaugePosition position)
         return QStringLiteral("mezzeria");
     case GaugePosition::Support:
         return QStringLiteral("appoggio");
+    case GaugePosition::Witness:
+        return QStringLiteral("testimone");
     case GaugePosition::Other:
         break;
     }
@@ -42,13 +44,14 @@ Parsed<QString> Gauge::parseName(QStringView text)
 Parsed<GaugePosition> Gauge::parsePosition(QStringView text)
 {
     const QString word = text.trimmed().toString().toLower();
-    for (const GaugePosition p :
-         {GaugePosition::Midspan, GaugePosition::Support, GaugePosition::Other}) {
+    for (const GaugePosition p : {GaugePosition::Midspan, GaugePosition::Support,
+                                  GaugePosition::Other, GaugePosition::Witness}) {
         if (word == positionText(p))
             return Parsed<GaugePosition>::fatto(p);
     }
     return Parsed<GaugePosition>::rifiuto(
-        QStringLiteral("La posizione «%1» non è ammessa: scrivere mezzeria, appoggio o altro.")
+        QStringLiteral(
+            "La posizione «%1» non è ammessa: scrivere mezzeria, appoggio, testimone o altro.")
             .arg(text.trimmed()));
 }
 

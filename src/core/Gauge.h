@@ -7,12 +7,14 @@
 #include <QStringView>
 
 // Where a gauge of the load test reads: at midspan of the loaded strip, at a support (its
-// settlement is subtracted), or elsewhere (shown, never used in the net deflection).
+// settlement is subtracted), on an unloaded fixed part (a witness: the drift of the frame, taken
+// off every other gauge), or elsewhere (shown, never used in the net deflection).
 enum class GaugePosition
 {
     Midspan,
     Support,
-    Other
+    Other,
+    Witness
 };
 
 // One dial gauge or displacement transducer of the load test.
@@ -27,14 +29,14 @@ struct Gauge
 
     bool operator==(const Gauge &other) const = default;
 
-    // "mezzeria", "appoggio", "altro": the words the user reads and the files hold.
+    // "mezzeria", "appoggio", "altro", "testimone": the words the user reads and the files hold.
     static QString positionText(GaugePosition position);
 
     // The readers of what the user types or a file holds, blanks around the text ignored.
     // A name: 1 to 10 characters, no ";" (the field separator of the files), no control
     // character, no blank at either end.
     static Parsed<QString> parseName(QStringView text);
-    // A position: one of the three words, in capitals or not.
+    // A position: one of the four words, in capitals or not.
     static Parsed<GaugePosition> parsePosition(QStringView text);
     // A resolution: a number above 0 (decimal comma or point); empty gives the default.
     static Parsed<double> parseResolution(QStringView text);

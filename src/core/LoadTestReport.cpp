@@ -12,6 +12,18 @@ QString percentText(std::optional<double> fraction)
     return fraction ? fixedDecimalComma(*fraction * 100, 1) : QString();
 }
 
+QString loadText(double value)
+{
+    QString text = fixedDecimalComma(value, 2);
+    if (text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString checkText(std::optional<bool> passed)
 {
     if (!passed)
@@ -27,10 +39,29 @@ QString stepListText(const QList<int> &steps)
     return numbers.join(QLatin1Char(','));
 }
 
+namespace {
+
+QString stepNumberText(const LoadTestAnalysis &a, std::optional<qsizetype> step)
+{
+    return step ? QString::number(a.steps()[*step].number) : QString();
+}
+
+QString judgedNames(const LoadTestAnalysis &a)
+{
+    QStringList names;
+    for (const LoadTestAnalysis::GaugeResult &g : a.gauges())
+        names << g.name;
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 QStringList verificaLines(const LoadTestAnalysis &a)
 {
+    const std::optional<double> maxLoad = a.maxLoad();
+    const std::optional<int> cycle = a.residualCycle();
     const QList<std::pair<const char *, QString>> lines = {
-        {"comparatore", a.referenceName()},
+        {"comparatore", a.governingName()},
         {"f_max", deflectionText(a.maxDeflection())},
         {"f_res", deflectionText(a.residualDeflection())},
         {"f_el", deflectionText(a.elasticDeflection())},
@@ -43,6 +74,13 @@ QStringList verificaLines(const LoadTestAnalysis &a)
         {"verifica_linearita", checkText(a.linearityCheck())},
         {"gradini_non_stabilizzati", stepListText(a.unsettledSteps())},
         {"esito", a.outcomeText()},
+        {"carico_massimo", maxLoad ? loadText(*maxLoad) : QString()},
+        {"carico_di_prova", a.testLoad() > 0 ? loadText(a.testLoad()) : QString()},
+        {"gradino_carico_massimo", stepNumberText(a, a.peakStep())},
+        {"gradino_residuo", stepNumberText(a, a.endStep())},
+        {"comparatori_giudicati", judgedNames(a)},
+        {"ciclo_residuo", cycle ? QString::number(*cycle) : QString()},
+        {"avvisi", a.warnings().join(QStringLiteral("; "))},
     };
     QStringList out;
     for (const auto &[name, value] : lines)

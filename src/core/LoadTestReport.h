@@ -16,12 +16,18 @@
 QString deflectionText(std::optional<double> millimetres);
 // A ratio as a percentage to 1 decimal, without "%": 0.114285 gives "11,4".
 QString percentText(std::optional<double> fraction);
+// A load in kg/m² (or any figure so written) to at most 2 decimals, no trailing zeros: "438",
+// "437,94".
+QString loadText(double value);
 // "sì", "no", or empty.
 QString checkText(std::optional<bool> passed);
 // Step numbers separated by commas: "2,5".
 QString stepListText(const QList<int> &steps);
 
-// The lines of `verifica`, "name<TAB>value", in this order: comparatore, f_max, f_res, f_el,
-// f_calcolata, rapporto_residuo, indice_linearita, isteresi, verifica_residuo,
-// verifica_elastica, verifica_linearita, gradini_non_stabilizzati, esito.
+// The lines of `verifica`, "name<TAB>value", in this order: comparatore (the governing gauge),
+// f_max, f_res, f_el, f_calcolata (the one used), rapporto_residuo, indice_linearita, isteresi,
+// verifica_residuo, verifica_elastica, verifica_linearita, gradini_non_stabilizzati, esito,
+// carico_massimo, carico_di_prova, gradino_carico_massimo, gradino_residuo,
+// comparatori_giudicati, ciclo_residuo, avvisi. The figures are the governing gauge's over the
+// first cycle, also when a later cycle met the residual.
 QStringList verificaLines(const LoadTestAnalysis &analysis);

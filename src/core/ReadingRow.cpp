@@ -73,16 +73,72 @@ Parsed<QString> ReadingRow::parseTime(QStringView text)
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return Parsed<QString>::fatto(QString());
-    const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
-    const int hours = colon < 1 ? -1 : digitsValue(trimmed.left(colon), 2);
-    const QStringView minutesText = colon < 0 ? QStringView() : trimmed.mid(colon + 1);
-    const int minutes = minutesText.size() == 2 ? digitsValue(minutesText, 2) : -1;
-    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+    const std::optional<When> when = whenOf(trimmed);
+    if (!when)
         return Parsed<QString>::rifiuto(
-            QStringLiteral("L'ora «%1» non è un'ora valida nella forma hh:mm.").arg(trimmed));
-    return Parsed<QString>::fatto(QStringLiteral("%1:%2")
-                                      .arg(hours, 2, 10, QLatin1Char('0'))
-                                      .arg(minutes, 2, 10, QLatin1Char('0')));
+            QStringLiteral("L'ora «%1» non è valida: scrivere hh:mm, gg/mm/aaaa hh:mm o "
+                           "aaaa-mm-gg hh:mm (anche con i secondi).")
+                .arg(trimmed));
+    const bool seconds = trimmed.count(QLatin1Char(':')) == 2;
+    QString out =
+        when->time.toString(seconds ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    if (when->date.isValid())
+        out = when->date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + out;
+    return Parsed<QString>::fatto(out);
+}
+
+namespace {
+
+// "h:mm", "hh:mm", "h:mm:ss" or "hh:mm:ss".
+std::optional<QTime> clockOf(QStringView text)
+{
+    const QList<QStringView> parts = text.split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3 || parts[0].isEmpty())
+        return std::nullopt;
+    const int hours = digitsValue(parts[0], 2);
+    const int minutes = parts[1].size() == 2 ? digitsValue(parts[1], 2) : -1;
+    const int seconds = parts.size() < 3 ? 0 : parts[2].size() == 2 ? digitsValue(parts[2], 2) : -1;
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+        return std::nullopt;
+    return QTime(hours, minutes, seconds);
+}
+
+// "gg/mm/aaaa" (day and month also of one digit) or "aaaa-mm-gg"; an invalid date otherwise.
+QDate dateOf(QStringView text)
+{
+    const bool iso = text.contains(QLatin1Char('-'));
+    const QList<QStringView> parts = text.split(iso ? QLatin1Char('-') : QLatin1Char('/'));
+    if (parts.size() != 3)
+        return {};
+    const QStringView year = iso ? parts[0] : parts[2];
+    const QStringView day = iso ? parts[2] : parts[0];
+    if (year.size() != 4 || (iso && (parts[1].size() != 2 || day.size() != 2)))
+        return {};
+    const int d = digitsValue(day, 2);
+    const int m = digitsValue(parts[1], 2);
+    const int y = digitsValue(year, 4);
+    if (d < 1 || m < 1 || y < 1)
+        return {};
+    return QDate(y, m, d);
+}
+
+} // namespace
+
+std::optional<ReadingRow::When> ReadingRow::whenOf(QStringView time)
+{
+    const QStringView trimmed = time.trimmed();
+    const qsizetype blank = trimmed.indexOf(QLatin1Char(' '));
+    When when;
+    if (blank >= 0) {
+        when.date = dateOf(trimmed.left(blank));
+        if (!when.date.isValid())
+            return std::nullopt;
+    }
+    const std::optional<QTime> clock = clockOf(trimmed.mid(blank + 1).trimmed());
+    if (!clock)
+        return std::nullopt;
+    when.time = *clock;
+    return when;
 }
 
 Parsed<std::optional<double>> ReadingRow::parseTemperature(QStringView text)
@@ -117,7 +173,8 @@ Esito ReadingRow::check(qsizetype gaugeCount) const
     if (!time.isEmpty()) {
         const Parsed<QString> t = parseTime(time);
         if (!t.ok() || t.value != time)
-            return Esito::rifiuto(QStringLiteral("l'ora «%1» non è nella forma hh:mm.").arg(time));
+            return Esito::rifiuto(
+                QStringLiteral("l'ora «%1» non è nella forma [gg/mm/aaaa ]hh:mm[:ss].").arg(time));
     }
     if (!isFinite(temperature))
         return Esito::rifiuto(QStringLiteral("la temperatura non è un numero."));

@@ -3,9 +3,11 @@
 #include "Esito.h"
 #include "Parsed.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QTime>
 
 #include <optional>
 
@@ -26,7 +28,7 @@ struct ReadingRow
     int step = 0;
     Phase phase = Phase::Loading;
     double load = 0;                       // kg/m²
-    QString time;                          // "hh:mm", or empty
+    QString time;                          // "[gg/mm/aaaa ]hh:mm[:ss]", or empty
     std::optional<double> temperature;     // °C
     QList<std::optional<double>> readings; // mm, one per gauge
 
@@ -42,9 +44,17 @@ struct ReadingRow
     static Parsed<Phase> parsePhase(QStringView text);
     // A load: a number from 0 up (decimal comma or point); it may not be empty.
     static Parsed<double> parseLoad(QStringView text);
-    // A time: empty, or hours 0 to 23 and minutes 00 to 59 as "h:mm" or "hh:mm"; always
-    // given back as "hh:mm".
+    // A time: empty, or hours 0 to 23 and minutes 00 to 59 as "h:mm" or "hh:mm", with seconds
+    // (":ss") or not, after a date ("gg/mm/aaaa " or "aaaa-mm-gg ") or not, as spreadsheets and
+    // loggers write them. Given back as "hh:mm" or "hh:mm:ss", after "gg/mm/aaaa " when dated.
     static Parsed<QString> parseTime(QStringView text);
+    // The date and the time of a time given back by parseTime (no date: an invalid QDate).
+    struct When
+    {
+        QDate date;
+        QTime time;
+    };
+    static std::optional<When> whenOf(QStringView time);
     // A temperature: empty, or a number (decimal comma or point).
     static Parsed<std::optional<double>> parseTemperature(QStringView text);
     // A reading: empty (not read), or a number (decimal comma or point).

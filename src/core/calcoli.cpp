@@ -31,18 +31,6 @@ double coefficienteVincolo(const QString &vinc)
     return 0;
 }
 
-// Deflection coefficient of a uniformly loaded rib, by the restraint letter.
-int coefficienteFreccia(const QString &vinc)
-{
-    if (vinc == QLatin1String("A"))
-        return 5;
-    if (vinc == QLatin1String("S"))
-        return 3;
-    if (vinc == QLatin1String("I"))
-        return 1;
-    return 0;
-}
-
 // The first character of a text as typed, a blank when it is empty. A letter outside the basic
 // plane is one character and is not split.
 QString primoCarattere(const QString &testo)
@@ -356,4 +344,15 @@ QString verificaprova(StatoLavoro &stato, const QString &casella0, const QString
     if (teorica && letta && *letta < *teorica)
         return QStringLiteral("PROVA VALIDA");
     return QStringLiteral("PROVA NON VALIDA");
+}
+
+int coefficienteFreccia(const QString &vinc)
+{
+    if (vinc == QLatin1String("A"))
+        return 5;
+    if (vinc == QLatin1String("S"))
+        return 3;
+    if (vinc == QLatin1String("I"))
+        return 1;
+    return 0;
 }

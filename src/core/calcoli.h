@@ -7,6 +7,10 @@
 
 #include <array>
 
+// The deflection coefficient n of a restraint ("A" 5, "S" 3, "I" 1, any other 0): the
+// deflection is n / 384 of q·L⁴ / (E·J).
+int coefficienteFreccia(const QString &vinc);
+
 // Section properties and self weight of the strip, from the stored geometry. Checks the
 // geometry done flag when ij and luce both come out positive; never clears it. A refusal
 // names the field at fault and changes nothing.

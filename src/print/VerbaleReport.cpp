@@ -61,7 +61,7 @@ Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readin
     Esito esito = renderer.load(templateName);
     if (!esito.ok())
         return esito;
-    const LoadTestAnalysis analysis(readings, VerbaleValues::jobDeflection(record));
+    const LoadTestAnalysis analysis(readings, VerbaleValues::jobOf(record));
     QString rendered;
     esito = renderer.render(record, rendered, {{diagramInsert(), DiagramObject::placeholder()}},
                             VerbaleValues::of(record, readings, analysis));

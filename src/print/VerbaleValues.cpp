@@ -72,7 +72,7 @@ QList<TemplateData> gaugesOf(const LoadTest &test, const Analysis &analysis)
         item.texts.insert(QStringLiteral("nome"), gauge.name);
         item.texts.insert(QStringLiteral("posizione"), Gauge::positionText(gauge.position));
         item.texts.insert(QStringLiteral("risoluzione"), shortestDecimalComma(gauge.resolution));
-        item.flags.insert(QStringLiteral("riferimento"), g == analysis.referenceGauge());
+        item.flags.insert(QStringLiteral("riferimento"), gauge.name == analysis.referenceName());
         gauges << item;
     }
     return gauges;
@@ -113,6 +113,8 @@ QList<TemplateData> rowsOf(const LoadTest &test, const Analysis &analysis)
 QString branchText(Analysis::Branch branch)
 {
     switch (branch) {
+    case Analysis::Branch::Zero:
+        return QStringLiteral("zero");
     case Analysis::Branch::Loading:
         return QStringLiteral("carico");
     case Analysis::Branch::Unloading:
@@ -123,19 +125,13 @@ QString branchText(Analysis::Branch branch)
     return QStringLiteral("ciclo successivo");
 }
 
-// The f of the row before the value row that has one: the step's last two f differ by this.
-std::optional<double> settlingDifference(const Analysis &analysis, const Analysis::Step &step)
-{
-    for (qsizetype r = step.valueRow - 1; r >= step.firstRow; --r)
-        if (const std::optional<double> f = analysis.rowDeflections().value(r))
-            return std::abs(step.deflection - *f);
-    return std::nullopt;
-}
-
-QString settlingText(const Analysis &analysis, const Analysis::Step &step)
+QString settlingText(const Analysis::GaugeStep &step)
 {
     // To the thousandth: a difference just over a tolerance of 0,01 mm does not read as 0,01.
-    const std::optional<double> delta = settlingDifference(analysis, step);
+    const std::optional<double> delta =
+        step.previous && step.deflection
+            ? std::optional<double>(std::abs(*step.deflection - *step.previous))
+            : std::nullopt;
     const QString difference = QStringLiteral("\u0394\u00A0=\u00A0") +
                                (delta ? fixedDecimalComma(*delta, 3) : QString()) + kUnitSpace +
                                QStringLiteral("mm");
@@ -147,7 +143,8 @@ QString settlingText(const Analysis &analysis, const Analysis::Step &step)
     case Analysis::Settling::NotJudged:
         break;
     }
-    return QStringLiteral("una sola lettura");
+    return step.rowsRead == 0 ? QStringLiteral("nessuna riga con la freccia")
+                              : QStringLiteral("una sola lettura");
 }
 
 QString rowSpan(qsizetype first, qsizetype last)
@@ -156,50 +153,31 @@ QString rowSpan(qsizetype first, qsizetype last)
                          : wholeText(first + 1) + QChar(0x2013) + wholeText(last + 1);
 }
 
-// Every step in reading order, those left out (no row with an f) among them.
+// Every step in reading order, with the governing gauge's value.
 QList<TemplateData> stepsOf(const Analysis &analysis)
 {
-    struct Entry
-    {
-        qsizetype firstRow;
-        TemplateData item;
-    };
-    QList<Entry> entries;
+    QList<TemplateData> out;
+    const Analysis::GaugeResult *gauge = analysis.governing();
     const QList<Analysis::Step> &steps = analysis.steps();
     for (qsizetype k = 0; k < steps.size(); ++k) {
         const Analysis::Step &step = steps[k];
+        const Analysis::GaugeStep value = gauge ? gauge->steps[k] : Analysis::GaugeStep();
         TemplateData item;
         item.texts.insert(QStringLiteral("gradino"), wholeText(step.number));
         item.texts.insert(QStringLiteral("righe"), rowSpan(step.firstRow, step.lastRow));
         item.texts.insert(QStringLiteral("ramo"), branchText(step.branch));
         item.texts.insert(QStringLiteral("carico"), VerbaleValues::loadText(step.load));
-        item.texts.insert(QStringLiteral("f"), deflectionText(step.deflection));
-        item.texts.insert(QStringLiteral("stabilizzazione"), settlingText(analysis, step));
+        item.texts.insert(QStringLiteral("f"), value.deflection ? deflectionText(value.deflection)
+                                                                : VerbaleValues::notComputed());
+        item.texts.insert(QStringLiteral("stabilizzazione"), settlingText(value));
         QString note;
         if (analysis.peakStep() == k)
             note = QStringLiteral("carico massimo");
         if (analysis.endStep() == k)
             note = QStringLiteral("freccia residua");
         item.texts.insert(QStringLiteral("nota"), note);
-        entries << Entry{step.firstRow, item};
+        out << item;
     }
-    for (const Analysis::SkippedStep &skipped : analysis.skippedSteps()) {
-        TemplateData item;
-        item.texts.insert(QStringLiteral("gradino"), wholeText(skipped.number));
-        item.texts.insert(QStringLiteral("righe"), rowSpan(skipped.firstRow, skipped.lastRow));
-        item.texts.insert(QStringLiteral("ramo"), VerbaleValues::notRead());
-        item.texts.insert(QStringLiteral("carico"), VerbaleValues::notRead());
-        item.texts.insert(QStringLiteral("f"), VerbaleValues::notComputed());
-        item.texts.insert(QStringLiteral("stabilizzazione"),
-                          QStringLiteral("escluso: nessuna riga con la freccia"));
-        item.texts.insert(QStringLiteral("nota"), QString());
-        entries << Entry{skipped.firstRow, item};
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.firstRow < b.firstRow; });
-    QList<TemplateData> out;
-    for (const Entry &entry : std::as_const(entries))
-        out << entry.item;
     return out;
 }
 
@@ -243,8 +221,9 @@ void addElasticCheck(TemplateData &data, const Analysis &a)
 // The step that governs the index against the reference step, as the analysis found them.
 void addLinearityCheck(TemplateData &data, const Analysis &a)
 {
-    const std::optional<qsizetype> first = a.linearityReferenceStep();
-    const std::optional<qsizetype> governing = a.linearityGoverningStep();
+    const Analysis::GaugeResult *g = a.governing();
+    const std::optional<qsizetype> first = g ? g->linearityReference : std::nullopt;
+    const std::optional<qsizetype> governing = g ? g->linearityGoverning : std::nullopt;
     QString figures = VerbaleValues::notComputed();
     QString steps;
     if (first && governing && a.linearityIndex()) {
@@ -252,9 +231,9 @@ void addLinearityCheck(TemplateData &data, const Analysis &a)
         const Analysis::Step &k1 = a.steps()[*first];
         figures = QStringLiteral("1 ") + kMinus + QStringLiteral(" (") +
                   VerbaleValues::loadText(k.load) + QStringLiteral(" / ") +
-                  deflectionText(k.deflection) + QStringLiteral(") / (") +
+                  deflectionText(g->steps[*governing].deflection) + QStringLiteral(") / (") +
                   VerbaleValues::loadText(k1.load) + QStringLiteral(" / ") +
-                  deflectionText(k1.deflection) + QStringLiteral(") = ") +
+                  deflectionText(g->steps[*first].deflection) + QStringLiteral(") = ") +
                   percentWithUnit(a.linearityIndex());
         steps = QStringLiteral("gradino %1 rispetto al gradino %2")
                     .arg(wholeText(k.number), wholeText(k1.number));
@@ -274,9 +253,10 @@ void addLinearityCheck(TemplateData &data, const Analysis &a)
 void addHysteresis(TemplateData &data, const Analysis &a)
 {
     QString figures = VerbaleValues::notComputed();
-    if (a.hysteresisRatio() && a.cycleArea() && a.areaUnderLoading())
-        figures = fixedDecimalComma(*a.cycleArea(), 1) + QStringLiteral(" / ") +
-                  fixedDecimalComma(*a.areaUnderLoading(), 1) + QStringLiteral(" = ") +
+    const Analysis::GaugeResult *g = a.governing();
+    if (g && g->hysteresisRatio && g->cycleArea && g->areaUnderLoading)
+        figures = fixedDecimalComma(*g->cycleArea, 1) + QStringLiteral(" / ") +
+                  fixedDecimalComma(*g->areaUnderLoading, 1) + QStringLiteral(" = ") +
                   percentWithUnit(a.hysteresisRatio());
     data.texts.insert(QStringLiteral("isteresi_calcolo"), figures);
 }
@@ -362,13 +342,19 @@ void addWarnings(TemplateData &data, const Analysis &a)
     data.texts.insert(QStringLiteral("elenco_non_stabilizzati"),
                       unsettled.isEmpty() ? QStringLiteral("nessuno") : numbersText(unsettled));
     QList<int> skipped;
-    for (const Analysis::SkippedStep &step : a.skippedSteps())
-        skipped << step.number;
+    QList<int> rows;
+    if (const Analysis::GaugeResult *g = a.governing()) {
+        for (qsizetype k = 0; k < a.steps().size(); ++k) {
+            if (g->steps[k].rowsRead == 0)
+                skipped << a.steps()[k].number;
+        }
+        for (qsizetype i = 0; i < g->rowDeflections.size(); ++i) {
+            if (!g->rowDeflections[i])
+                rows << int(i + 1);
+        }
+    }
     data.flags.insert(QStringLiteral("ha_gradini_esclusi"), !skipped.isEmpty());
     data.texts.insert(QStringLiteral("gradini_esclusi"), numbersText(skipped));
-    QList<int> rows;
-    for (const qsizetype row : a.rowsWithoutDeflection())
-        rows << int(row + 1);
     data.flags.insert(QStringLiteral("ha_righe_senza_freccia"), !rows.isEmpty());
     data.texts.insert(QStringLiteral("righe_senza_freccia"), numbersText(rows));
 }
@@ -398,12 +384,34 @@ QString VerbaleValues::readingText(double millimetres, int decimals)
     return shortestDecimalComma(millimetres, decimals);
 }
 
-double VerbaleValues::jobDeflection(const ArchiveRecord &record)
+double VerbaleValues::numberOf(const ArchiveRecord &record, const QString &name)
 {
-    const QString stored = record.value(QStringLiteral("frecciateor"));
-    const ArchiveColumn *column = ArchiveColumns::byName(QStringLiteral("frecciateor"));
+    const QString stored = record.value(name);
+    const ArchiveColumn *column = ArchiveColumns::byName(name);
     const bool comma = column && column->form == ArchiveColumn::Form::SignColumnComma;
     return readNumber(comma ? VirgolaInPunto(stored) : stored).value_or(0);
+}
+
+LoadTestJob VerbaleValues::jobOf(const ArchiveRecord &record)
+{
+    Lavoro lavoro;
+    const auto number = [&record](const char *name) {
+        return numberOf(record, QString::fromLatin1(name));
+    };
+    lavoro.vinc = record.value(QStringLiteral("vinc"));
+    lavoro.luce = qint16(number("luce"));
+    lavoro.modelas = qint32(number("modelas"));
+    lavoro.ij = qint32(number("ij"));
+    lavoro.carprovamq = qint16(number("carprovamq"));
+    lavoro.carut = qint16(number("carut"));
+    lavoro.carmagg = qint16(number("carmagg"));
+    lavoro.ppc = qint16(number("ppc"));
+    lavoro.ppn = qint16(number("ppn"));
+    lavoro.ppm = qint16(number("ppm"));
+    lavoro.pperm1 = qint16(number("pperm1"));
+    lavoro.frecciateor = number("frecciateor");
+    lavoro.datainizio = record.value(QStringLiteral("datainizio"));
+    return LoadTestJob::of(lavoro);
 }
 
 TemplateData VerbaleValues::of(const ArchiveRecord &record, const LoadTest &test,
@@ -419,7 +427,7 @@ TemplateData VerbaleValues::of(const ArchiveRecord &record, const LoadTest &test
     data.texts.insert(QStringLiteral("f_calcolata_origine"),
                       test.settings().calculatedDeflection
                           ? QStringLiteral("valore indicato dal collaudatore")
-                          : QStringLiteral("freccia teorica del lavoro"));
+                          : QStringLiteral("freccia calcolata per il carico applicato"));
     data.lists.insert(QStringLiteral("comparatori"), gaugesOf(test, analysis));
     data.lists.insert(QStringLiteral("righe"), rowsOf(test, analysis));
     data.lists.insert(QStringLiteral("gradini"), stepsOf(analysis));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LoadTestJob.h"
+
 #include "ArchiveRecord.h"
 #include "TemplateData.h"
 
@@ -26,7 +28,10 @@ public:
 
     // The job's theoretical deflection (frecciateor) as the archive holds it, read as reading a
     // record reads it; 0 when the record has none.
-    static double jobDeflection(const ArchiveRecord &record);
+    // A number column of the record as the archive stores it; 0 when it reads as none.
+    static double numberOf(const ArchiveRecord &record, const QString &name);
+    // What the checks take from the job of the record.
+    static LoadTestJob jobOf(const ArchiveRecord &record);
 
     // A load in kg/m² as typed: "200", "437,5"; at most 2 decimals.
     static QString loadText(double load);

@@ -136,22 +136,7 @@ void ChecksPanel::display(const LoadTestAnalysis &a)
                       .arg(tolerance, numbers(unsettled)),
             unsettled.isEmpty() ? openColour() : warningColour());
 
-    QStringList notes;
-    if (!a.rowsWithoutDeflection().isEmpty()) {
-        QList<int> rows;
-        for (const qsizetype r : a.rowsWithoutDeflection())
-            rows << int(r + 1);
-        notes << QStringLiteral("Righe senza freccia (manca la lettura di %1): %2")
-                     .arg(a.referenceName().isEmpty() ? QStringLiteral("riferimento")
-                                                      : a.referenceName(),
-                          numbers(rows));
-    }
-    if (!a.skippedSteps().isEmpty()) {
-        QList<int> steps;
-        for (const LoadTestAnalysis::SkippedStep &s : a.skippedSteps())
-            steps << s.number;
-        notes << QStringLiteral("Gradini lasciati fuori: %1").arg(numbers(steps));
-    }
+    QStringList notes = a.warnings();
     setLine(m_notes, notes.join(QLatin1Char('\n')), warningColour());
 
     const LoadTestAnalysis::Outcome outcome = a.outcome();

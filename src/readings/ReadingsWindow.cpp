@@ -299,7 +299,7 @@ void ReadingsWindow::onReadingsReplaced()
 
 void ReadingsWindow::refresh(const ReadingsChange &change)
 {
-    m_analysis = std::make_unique<LoadTestAnalysis>(m_test, m_stato.lavoro().frecciateor);
+    m_analysis = std::make_unique<LoadTestAnalysis>(m_test, LoadTestJob::of(m_stato.lavoro()));
     m_gauges->show(m_test);
     m_readings->show(m_test, change, m_analysis->rowDeflections());
     m_settings->display(m_test, m_stato.lavoro().frecciateor);

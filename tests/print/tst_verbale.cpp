@@ -196,7 +196,7 @@ void TestVerbale::longTestFlowsOverPages()
     QCOMPARE(test.gauges().size(), 8);
     const QStringList pages = print(archived(), test, true);
     QVERIFY(pages.size() >= 3);
-    const LoadTestAnalysis analysis(test, 4.06);
+    const LoadTestAnalysis analysis(test, ExampleJobs::firstTestJob());
 
     // Every row once, whole on one line: number, step, phase, load, time, temperature, the
     // eight readings and the net deflection.
@@ -287,7 +287,7 @@ void TestVerbale::figuresAreThoseOfVerifica()
 {
     QFETCH(LoadTest, test);
     QFETCH(QString, outcome);
-    const QStringList verifica = verificaLines(LoadTestAnalysis(test, 4.06));
+    const QStringList verifica = verificaLines(LoadTestAnalysis(test, ExampleJobs::firstTestJob()));
     QCOMPARE(value(verifica, "esito"), outcome);
     const QStringList pages = print(archived(), test);
     QVERIFY(!pages.isEmpty());
@@ -648,7 +648,7 @@ void TestVerbale::everyTagOfTheTemplateIsKnown()
     const QString text = QString::fromUtf8(file.readAll());
     const LoadTest test = VerbaleFixtures::longTest();
     QStringList names = TemplateRenderer::values({}).keys() +
-                        VerbaleValues::of(archived(), test, LoadTestAnalysis(test, 4.06)).names();
+                        VerbaleValues::of(archived(), test, LoadTestAnalysis(test, ExampleJobs::firstTestJob())).names();
     names << VerbaleReport::diagramInsert();
     const QSet<QString> known(names.cbegin(), names.cend());
     static const QRegularExpression tag(

@@ -368,7 +368,7 @@ void TestReadingsWindow::checksFollowEveryReading()
 void TestReadingsWindow::diagramFollowsTheReadings()
 {
     const auto check = [this] {
-        const LoadTestAnalysis expected(m_p->stato.letture(), 4.06);
+        const LoadTestAnalysis expected(m_p->stato.letture(), LoadTestJob::of(m_p->stato.lavoro()));
         const LoadDeflectionData &data = m_p->window->diagram()->data();
         QVERIFY(samePoints(data.loading, points(expected.loadingSeries())));
         QVERIFY(samePoints(data.unloading, points(expected.unloadingSeries())));

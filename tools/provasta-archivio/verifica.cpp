@@ -25,7 +25,7 @@ int runVerifica(const QStringList &args, ToolStreams io)
         io.err << ReadingsArchive::noReadingsMessage(archive, *counter) << Qt::endl;
         return 1;
     }
-    const LoadTestAnalysis analysis(record.readings, record.frecciateor);
+    const LoadTestAnalysis analysis(record.readings, record.job);
     for (const QString &line : verificaLines(analysis))
         io.out << line << '\n';
     io.out.flush();
