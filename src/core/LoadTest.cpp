@@ -1,5 +1,7 @@
 #include "LoadTest.h"
 
+#include <QDateTime>
+
 #include <cmath>
 
 namespace {
@@ -55,6 +57,32 @@ Esito LoadTest::check(const QList<Gauge> &gauges, const QList<ReadingRow> &rows)
         const Esito r = checkRow(rows[i], i, gauges.size());
         if (!r.ok())
             return r;
+    }
+    return Esito::fatto();
+}
+
+Esito LoadTest::checkTimeOrder(const QList<ReadingRow> &rows)
+{
+    QDate date(2000, 1, 1); // before any date: one day of its own, for the order alone
+    std::optional<QDateTime> previous;
+    qsizetype previousRow = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<ReadingRow::When> when = ReadingRow::whenOf(rows[i].time);
+        if (rows[i].time.isEmpty() || !when)
+            continue;
+        if (when->date.isValid())
+            date = when->date;
+        const QDateTime moment(date, when->time);
+        if (previous && moment < *previous)
+            return Esito::rifiuto(
+                rowPrefix(i) +
+                QStringLiteral("l'ora %1 è precedente a quella della riga %2 (%3): se la prova "
+                               "è passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).")
+                    .arg(rows[i].time)
+                    .arg(previousRow + 1)
+                    .arg(rows[previousRow].time));
+        previous = moment;
+        previousRow = i;
     }
     return Esito::fatto();
 }

@@ -62,6 +62,11 @@ public:
     // Gauges and rows that a test may hold: valid, unique names (capitals not counting), one
     // reading per gauge in every row.
     static Esito check(const QList<Gauge> &gauges, const QList<ReadingRow> &rows);
+    // Times that follow one another: a row without a date has the date of the last row that had
+    // one, and its time may not be earlier than the one before (a test past midnight writes the
+    // date). What is typed or imported is held to it; what an archive already holds is judged
+    // by the checks instead, so that no stored test is lost.
+    static Esito checkTimeOrder(const QList<ReadingRow> &rows);
 
     bool operator==(const LoadTest &other) const = default;
 
