@@ -116,7 +116,8 @@ void LoadTestAnalysis::findZero(const LoadTest &test)
     }
     while (m_zeroRows < rows.size() && rows[m_zeroRows].step == 0 && rows[m_zeroRows].load == 0)
         ++m_zeroRows;
-    if (m_zeroRows == 0) {
+    m_zeroFound = m_zeroRows > 0;
+    if (!m_zeroFound) {
         m_causes << QStringLiteral("la prima riga non è il gradino 0 a carico 0");
         m_zeroRows = 1;
     }
@@ -192,7 +193,7 @@ void LoadTestAnalysis::followCycles()
         m_steps[k].branch = Branch::Loading;
         m_steps[k].cycle = 1;
     }
-    if (m_zeroRows > 0 && m_steps[0].lastRow < m_zeroRows) {
+    if (m_zeroFound && m_steps[0].lastRow < m_zeroRows) {
         m_steps[0].branch = Branch::Zero;
         m_steps[0].cycle = 0;
     }
@@ -406,6 +407,7 @@ void LoadTestAnalysis::computeFigures(GaugeResult &r, double resolution) const
     // for its slope to mean something.
     const double enough = linearityDivisions * resolution - settlingNoise;
     std::optional<double> referenceSlope;
+    bool compared = false;
     for (qsizetype k = 0; k <= m; ++k) {
         const std::optional<double> &f = r.steps[k].deflection;
         const double p = m_steps[k].load;
@@ -416,11 +418,21 @@ void LoadTestAnalysis::computeFigures(GaugeResult &r, double resolution) const
                 referenceSlope = p / *f;
                 r.linearityReference = k;
                 r.linearityIndex = 0.0;
+            } else if (k < m) {
+                r.linearitySmall = true;
             }
-        } else if (const double index = 1 - (p / *f) / *referenceSlope; index > *r.linearityIndex) {
+            continue;
+        }
+        compared = true;
+        if (const double index = 1 - (p / *f) / *referenceSlope; index > *r.linearityIndex) {
             r.linearityIndex = index;
             r.linearityGoverning = k;
         }
+    }
+    // A reference with no later step to compare with shows nothing of the linearity.
+    if (!compared) {
+        r.linearityIndex.reset();
+        r.linearityGoverning.reset();
     }
 
     if (!m_end || !r.maxDeflection)
@@ -516,9 +528,12 @@ void LoadTestAnalysis::judgeGauge(GaugeResult &r)
         m_causes << QStringLiteral("%1: freccia massima non maggiore di 0 (il comparatore è "
                                    "montato al rovescio?)")
                         .arg(r.name);
-    else if (r.maxDeflection && !r.linearityReference)
-        m_causes
-            << QStringLiteral("%1: frecce troppo piccole per l'indice di linearità").arg(r.name);
+    else if (r.maxDeflection && !r.linearityIndex)
+        m_causes << (r.linearitySmall
+                         ? QStringLiteral("%1: frecce troppo piccole per l'indice di linearità")
+                         : QStringLiteral("%1: nessun gradino di carico prima del carico massimo "
+                                          "per l'indice di linearità"))
+                        .arg(r.name);
 
     if (r.residualRatio)
         r.residualCheck = *r.residualRatio <= m_settings.residualLimit;
@@ -546,13 +561,18 @@ void LoadTestAnalysis::judgeGauge(GaugeResult &r)
     if (r.linearityCheck == false)
         r.failed << QStringLiteral("indice di linearità");
 
+    // Step 0 is left out: its last reading is the zero, so a drift before it counts nowhere.
+    // Steps m and e are causes of their own; the others are warnings.
+    QList<int> warned;
     for (qsizetype k = 0; k < m_steps.size(); ++k) {
-        if (r.steps[k].settling == Settling::Unsettled && k != m && k != m_end)
-            addOnce(r.unsettledSteps, m_steps[k].number);
+        if (r.steps[k].settling != Settling::Unsettled || m_steps[k].branch == Branch::Zero)
+            continue;
+        addOnce(r.unsettledSteps, m_steps[k].number);
+        if (k != m && k != m_end)
+            addOnce(warned, m_steps[k].number);
     }
-    if (!r.unsettledSteps.isEmpty())
-        m_warnings << r.name + QStringLiteral(": ") +
-                          stepsWord(r.unsettledSteps).arg(numbersText(r.unsettledSteps));
+    if (!warned.isEmpty())
+        m_warnings << r.name + QStringLiteral(": ") + stepsWord(warned).arg(numbersText(warned));
 }
 
 void LoadTestAnalysis::buildSeries(GaugeResult &r) const

@@ -120,6 +120,8 @@ public:
         // step after step 0 whose f is at least linearityDivisions of the gauge's divisions)
         // and the step that governs it (none while no step is less stiff than the reference).
         std::optional<qsizetype> linearityReference, linearityGoverning;
+        // A loading step before m read too little to be the reference.
+        bool linearitySmall = false;
         // The area of the first cycle's closed polygon and the area under its loading branch
         // (mm · kg/m²).
         std::optional<double> cycleArea, areaUnderLoading;
@@ -129,7 +131,7 @@ public:
         std::optional<int> residualCycle;
         QList<LaterCycle> laterCycles;
         // The failed checks in short ("freccia elastica"), and the step numbers of the
-        // unsettled steps other than m and e, each once, in order of reading.
+        // unsettled steps after step 0, each once, in order of reading.
         QStringList failed;
         QList<int> unsettledSteps;
 
@@ -263,6 +265,7 @@ private:
     bool m_calculatedTyped = false;
 
     qsizetype m_zeroRows = 0;            // rows [0, m_zeroRows) are step 0
+    bool m_zeroFound = false;            // the test starts with step 0 at load 0
     QList<std::optional<double>> m_zero; // per gauge
     QList<qsizetype> m_supports, m_witnesses;
     bool m_hasWitness = false;

@@ -9,8 +9,8 @@
 #include <array>
 
 // The state of the program's one job: the record, the readings of its load test, the four done
-// flags, the current-job marker, the input mode and the archive file last chosen. One per program, created in main and passed
-// by reference. The main window only mirrors it.
+// flags, the current-job marker, the input mode and the archive file last chosen. One per program,
+// created in main and passed by reference. The main window only mirrors it.
 class StatoLavoro : public QObject
 {
     Q_OBJECT

@@ -46,6 +46,50 @@ inline LoadTest make(const QString &gauges, const QStringList &rows)
     return test;
 }
 
+// Rows as a CSV file of the readings holds them: "step;phase;load;time;temperature;readings..."
+// (empty time or temperature: not written).
+inline LoadTest makeTimed(const QString &gauges, const QStringList &rows)
+{
+    LoadTest test = make(gauges, {});
+    for (const QString &line : rows) {
+        const QStringList f = line.split(QLatin1Char(';'));
+        if (f.size() != 5 + test.gauges().size())
+            qFatal("row %s: wrong number of fields", qPrintable(line));
+        ReadingRow row = test.blankRow();
+        row.step = ReadingRow::parseStep(f[0]).value;
+        row.phase = ReadingRow::parsePhase(f[1]).value;
+        row.load = ReadingRow::parseLoad(f[2]).value;
+        const auto time = ReadingRow::parseTime(f[3]);
+        if (!time.ok())
+            qFatal("row %s: %s", qPrintable(line), qPrintable(time.errore));
+        row.time = time.value;
+        row.temperature = ReadingRow::parseTemperature(f[4]).value;
+        for (qsizetype g = 5; g < f.size(); ++g)
+            row.readings[g - 5] = ReadingRow::parseReading(f[g]).value;
+        const Esito added = test.insertRow(test.rows().size(), row);
+        if (!added.ok())
+            qFatal("row %s: %s", qPrintable(line), qPrintable(added.errore));
+    }
+    return test;
+}
+
+// The example of a sound test: two gauges at midspan, two at the supports and a witness, two
+// loading steps up to the job's 438 kg/m², each held until it settles, the residual held too.
+inline LoadTest soundExample()
+{
+    return makeTimed(QStringLiteral("F1:mezzeria F2:mezzeria A1:appoggio A2:appoggio T1:testimone"),
+                     {QStringLiteral("0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00"),
+                      QStringLiteral("0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01"),
+                      QStringLiteral("1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01"),
+                      QStringLiteral("1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01"),
+                      QStringLiteral("2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02"),
+                      QStringLiteral("2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02"),
+                      QStringLiteral("2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02"),
+                      QStringLiteral("3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02"),
+                      QStringLiteral("4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02"),
+                      QStringLiteral("4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02")});
+}
+
 // The worked example of the readings: F1 at midspan, A1 and A2 at the supports.
 inline LoadTest workedExample()
 {

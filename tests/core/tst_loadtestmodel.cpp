@@ -49,6 +49,11 @@ void reads(const char *name, const char *field, const char *text, const char *re
                         << QString::fromUtf8(read);
 }
 
+void reads(const char *name, const char *field, const char *text, const QString &read)
+{
+    QTest::newRow(name) << QString::fromUtf8(field) << QString::fromUtf8(text) << read;
+}
+
 ReadingRow rowOf(const LoadTest &test, qsizetype index)
 {
     return test.rows().value(index);
@@ -124,6 +129,22 @@ Esito tryChange(LoadTest &test, const QString &change)
         settings.calculatedDeflection = nan;
         return test.setSettings(settings);
     }
+    if (change == QLatin1String("test load 0")) {
+        settings.testLoad = 0.0;
+        return test.setSettings(settings);
+    }
+    if (change == QLatin1String("later cycles' limit 0")) {
+        settings.laterCycleLimit = 0;
+        return test.setSettings(settings);
+    }
+    if (change == QLatin1String("negative hold")) {
+        settings.minimumHold = -1;
+        return test.setSettings(settings);
+    }
+    if (change == QLatin1String("temperature span not a number")) {
+        settings.temperatureSpan = nan;
+        return test.setSettings(settings);
+    }
     if (change == QLatin1String("readings with two gauges of one name")) {
         QList<Gauge> gauges = test.gauges();
         gauges[2].name = QStringLiteral("a1");
@@ -151,6 +172,8 @@ private slots:
     void planRefusals_data();
     void planRefusals();
     void clearEmptiesEverything();
+    void timeOrder_data();
+    void timeOrder();
 };
 
 void TestLoadTestModel::fieldReaders_data()
@@ -180,13 +203,27 @@ void TestLoadTestModel::fieldReaders_data()
     reads("time without leading zero", "ora", "8:30", "08:30");
     reads("time", "ora", "23:59", "23:59");
     reads("no time", "ora", " ", "");
-    reads("midnight as 24", "ora", "24:00",
-          "!L'ora «24:00» non è un'ora valida nella forma hh:mm.");
-    reads("minutes 60", "ora", "12:60", "!L'ora «12:60» non è un'ora valida nella forma hh:mm.");
-    reads("one digit of minutes", "ora", "12:5",
-          "!L'ora «12:5» non è un'ora valida nella forma hh:mm.");
-    reads("seconds", "ora", "12:30:00", "!L'ora «12:30:00» non è un'ora valida nella forma hh:mm.");
-    reads("no colon", "ora", "1230", "!L'ora «1230» non è un'ora valida nella forma hh:mm.");
+    const auto badTime = [](const char *text) {
+        return QStringLiteral("!L'ora «%1» non è valida: scrivere hh:mm, gg/mm/aaaa hh:mm o "
+                              "aaaa-mm-gg hh:mm (anche con i secondi).")
+            .arg(QString::fromUtf8(text));
+    };
+    reads("midnight as 24", "ora", "24:00", badTime("24:00"));
+    reads("minutes 60", "ora", "12:60", badTime("12:60"));
+    reads("one digit of minutes", "ora", "12:5", badTime("12:5"));
+    reads("no colon", "ora", "1230", badTime("1230"));
+    // As spreadsheets and loggers write them.
+    reads("seconds", "ora", "12:30:00", "12:30:00");
+    reads("seconds 60", "ora", "12:30:60", badTime("12:30:60"));
+    reads("with an Italian date", "ora", "12/03/2003 8:00", "12/03/2003 08:00");
+    reads("with a short Italian date", "ora", "1/3/2003 08:00:05", "01/03/2003 08:00:05");
+    reads("with an ISO date", "ora", "2003-03-12 23:59:59", "12/03/2003 23:59:59");
+    reads("29 February of a leap year", "ora", "29/02/2004 10:00", "29/02/2004 10:00");
+    reads("29 February of another year", "ora", "29/02/2003 10:00", badTime("29/02/2003 10:00"));
+    reads("month 13", "ora", "12/13/2003 10:00", badTime("12/13/2003 10:00"));
+    reads("two-digit year", "ora", "12/03/03 10:00", badTime("12/03/03 10:00"));
+    reads("date alone", "ora", "12/03/2003", badTime("12/03/2003"));
+    reads("date and text", "ora", "12/03/2003 mattina", badTime("12/03/2003 mattina"));
     reads("temperature", "temperatura", "-3.5", "-3,5");
     reads("no temperature", "temperatura", "", "(vuoto)");
     reads("temperature with unit", "temperatura", "14°",
@@ -208,7 +245,8 @@ void TestLoadTestModel::fieldReaders_data()
           "carattere di controllo).");
     reads("position", "posizione", "Appoggio", "appoggio");
     reads("unknown position", "posizione", "centro",
-          "!La posizione «centro» non è ammessa: scrivere mezzeria, appoggio o altro.");
+          "!La posizione «centro» non è ammessa: scrivere mezzeria, appoggio, testimone o altro.");
+    reads("witness", "posizione", "Testimone", "testimone");
     reads("default resolution", "risoluzione", "", "0,01");
     reads("resolution", "risoluzione", "0.001", "0,001");
     reads("resolution 0", "risoluzione", "0",
@@ -264,7 +302,7 @@ void TestLoadTestModel::refusedChangeChangesNothing_data()
     QTest::newRow("step") << "step too large"
                           << "Riga 7: il gradino deve essere un numero intero da 0 a 9999.";
     QTest::newRow("time") << "time out of the day"
-                          << "Riga 3: l'ora «24:00» non è nella forma hh:mm.";
+                          << "Riga 3: l'ora «24:00» non è nella forma [gg/mm/aaaa ]hh:mm[:ss].";
     QTest::newRow("temperature") << "temperature not a number"
                                  << "Riga 3: la temperatura non è un numero.";
     QTest::newRow("readings") << "row with a reading missing"
@@ -286,6 +324,19 @@ void TestLoadTestModel::refusedChangeChangesNothing_data()
         << "La tolleranza di stabilizzazione deve essere un numero da 0 in su (in mm).";
     QTest::newRow("calculated") << "calculated deflection not a number"
                                 << "La freccia calcolata non è un numero.";
+    QTest::newRow("test load") << "test load 0"
+                               << "Il carico di prova deve essere un numero maggiore di 0 (in "
+                                  "kg/m²).";
+    QTest::newRow("later cycles' limit")
+        << "later cycles' limit 0"
+        << "Il limite del rapporto residuo dei cicli successivi deve essere maggiore di 0 e non "
+           "oltre il 100 %.";
+    QTest::newRow("hold") << "negative hold"
+                          << "La durata minima al carico massimo deve essere un numero da 0 in su "
+                             "(in ore).";
+    QTest::newRow("temperature span")
+        << "temperature span not a number"
+        << "L'escursione di temperatura ammessa deve essere un numero da 0 in su (in °C).";
     QTest::newRow("whole readings") << "readings with two gauges of one name"
                                     << "Il comparatore a1 è già presente.";
 }
@@ -410,6 +461,42 @@ void TestLoadTestModel::clearEmptiesEverything()
     test.clear();
     QVERIFY(test.isEmpty());
     QCOMPARE(test.settings(), LoadTestSettings());
+}
+
+// A time typed or imported may not go back on its date: a test past midnight writes the date.
+void TestLoadTestModel::timeOrder_data()
+{
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("in order") << QStringList{"08:00", "08:00", "", "09:30:15"} << "";
+    QTest::newRow("back on the same day")
+        << QStringList{"08:00", "09:00", "08:59", "10:00"}
+        << "Riga 3: l'ora 08:59 è precedente a quella della riga 2 (09:00): se la prova è passata "
+           "al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).";
+    QTest::newRow("past midnight with the date")
+        << QStringList{"12/03/2003 23:00", "23:40", "13/03/2003 00:20", "01:00"} << "";
+    QTest::newRow("past midnight without the date")
+        << QStringList{"12/03/2003 23:00", "23:40", "00:20", "01:00"}
+        << "Riga 3: l'ora 00:20 è precedente a quella della riga 2 (23:40): se la prova è passata "
+           "al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).";
+    QTest::newRow("a date going back")
+        << QStringList{"13/03/2003 08:00", "12/03/2003 09:00", "", ""}
+        << "Riga 2: l'ora 12/03/2003 09:00 è precedente a quella della riga 1 (13/03/2003 08:00): "
+           "se la prova è passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).";
+}
+
+void TestLoadTestModel::timeOrder()
+{
+    QFETCH(QStringList, times);
+    QFETCH(QString, message);
+    QList<ReadingRow> rows;
+    for (const QString &time : times) {
+        ReadingRow row;
+        row.time = ReadingRow::parseTime(time).value;
+        rows << row;
+    }
+    QCOMPARE(LoadTest::checkTimeOrder(rows).errore, message);
 }
 
 QTEST_GUILESS_MAIN(TestLoadTestModel)
