@@ -252,8 +252,3 @@ double LoadTest::settlingTolerance() const
     const qsizetype reference = referenceGauge();
     return reference < 0 ? Gauge::defaultResolution : m_gauges[reference].resolution;
 }
-
-double LoadTest::calculatedDeflection(double jobDeflection) const
-{
-    return m_settings.calculatedDeflection.value_or(jobDeflection);
-}

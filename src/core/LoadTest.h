@@ -56,8 +56,6 @@ public:
     qsizetype referenceGauge() const;
     // The stored tolerance, or the reference gauge's resolution (the default one without it).
     double settlingTolerance() const;
-    // The typed calculated deflection, or the job's (frecciateor).
-    double calculatedDeflection(double jobDeflection) const;
 
     // Gauges and rows that a test may hold: valid, unique names (capitals not counting), one
     // reading per gauge in every row.
