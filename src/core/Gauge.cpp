@@ -31,11 +31,14 @@ Parsed<QString> Gauge::parseName(QStringView text)
             QStringLiteral("Il nome del comparatore «%1» supera i %2 caratteri.")
                 .arg(name)
                 .arg(maxNameLength));
-    for (const QChar c : name) {
-        if (c == QLatin1Char(';') || c.category() == QChar::Other_Control)
+    for (const char32_t c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (c == U';' || category == QChar::Other_Control || category == QChar::Other_Format ||
+            category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
+            category == QChar::Other_Surrogate)
             return Parsed<QString>::rifiuto(
                 QStringLiteral("Il nome del comparatore «%1» contiene un carattere non ammesso "
-                               "(punto e virgola o carattere di controllo).")
+                               "(punto e virgola, carattere di controllo o invisibile).")
                     .arg(name));
     }
     return Parsed<QString>::fatto(name);
@@ -65,6 +68,12 @@ Parsed<double> Gauge::parseResolution(QStringView text)
             QStringLiteral("La risoluzione «%1» non è un numero maggiore di 0 (in mm).")
                 .arg(text.trimmed()));
     return Parsed<double>::fatto(*value);
+}
+
+bool Gauge::sameName(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_C)
+               .compare(b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
 }
 
 int Gauge::decimals() const

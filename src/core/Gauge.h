@@ -33,13 +33,16 @@ struct Gauge
     static QString positionText(GaugePosition position);
 
     // The readers of what the user types or a file holds, blanks around the text ignored.
-    // A name: 1 to 10 characters, no ";" (the field separator of the files), no control
-    // character, no blank at either end.
+    // A name: 1 to 10 characters, no ";" (the field separator of the files), no control,
+    // format (invisible, bidirectional) or line-separating character, no blank at either end.
     static Parsed<QString> parseName(QStringView text);
     // A position: one of the four words, in capitals or not.
     static Parsed<GaugePosition> parsePosition(QStringView text);
     // A resolution: a number above 0 (decimal comma or point); empty gives the default.
     static Parsed<double> parseResolution(QStringView text);
+
+    // Two names that read the same: capitals not counting, composed and decomposed accents alike.
+    static bool sameName(const QString &a, const QString &b);
 
     // The decimals of the resolution (0,01: 2): a reading shows at least as many.
     int decimals() const;

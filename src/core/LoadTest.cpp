@@ -35,7 +35,7 @@ Esito LoadTest::checkGauges(const QList<Gauge> &gauges)
         if (!gauge.ok())
             return gauge;
         for (qsizetype j = 0; j < i; ++j) {
-            if (gauges[j].name.compare(gauges[i].name, Qt::CaseInsensitive) == 0)
+            if (Gauge::sameName(gauges[j].name, gauges[i].name))
                 return Esito::rifiuto(
                     QStringLiteral("Il comparatore %1 è già presente.").arg(gauges[i].name));
         }
@@ -116,7 +116,7 @@ Esito LoadTest::checkNewName(const Gauge &gauge, qsizetype replacing) const
     if (!esito.ok())
         return esito;
     for (qsizetype i = 0; i < m_gauges.size(); ++i) {
-        if (i != replacing && m_gauges[i].name.compare(gauge.name, Qt::CaseInsensitive) == 0)
+        if (i != replacing && Gauge::sameName(m_gauges[i].name, gauge.name))
             return Esito::rifiuto(
                 QStringLiteral("Il comparatore %1 è già presente.").arg(m_gauges[i].name));
     }
@@ -237,7 +237,7 @@ qsizetype LoadTest::referenceGauge() const
     for (qsizetype i = 0; i < m_gauges.size(); ++i) {
         if (m_gauges[i].position != GaugePosition::Midspan)
             continue;
-        if (m_gauges[i].name.compare(m_settings.referenceGauge, Qt::CaseInsensitive) == 0)
+        if (Gauge::sameName(m_gauges[i].name, m_settings.referenceGauge))
             return i;
         if (first < 0)
             first = i;

@@ -145,6 +145,12 @@ Esito tryChange(LoadTest &test, const QString &change)
         settings.temperatureSpan = nan;
         return test.setSettings(settings);
     }
+    if (change == QLatin1String("a gauge whose accent is decomposed")) {
+        QList<Gauge> gauges = test.gauges();
+        gauges[1].name = QStringLiteral("Fè");
+        gauges[2].name = QStringLiteral("Fe\u0300"); // the same letters, the accent apart
+        return test.setReadings(gauges, test.rows());
+    }
     if (change == QLatin1String("readings with two gauges of one name")) {
         QList<Gauge> gauges = test.gauges();
         gauges[2].name = QStringLiteral("a1");
@@ -237,12 +243,19 @@ void TestLoadTestModel::fieldReaders_data()
     reads("eleven letters", "nome", "Trasduttore",
           "!Il nome del comparatore «Trasduttore» supera i 10 caratteri.");
     reads("empty name", "nome", "  ", "!Il nome del comparatore è vuoto.");
-    reads("semicolon in the name", "nome", "F;1",
-          "!Il nome del comparatore «F;1» contiene un carattere non ammesso (punto e virgola o "
-          "carattere di controllo).");
-    reads("tab in the name", "nome", "F\t1",
-          "!Il nome del comparatore «F\t1» contiene un carattere non ammesso (punto e virgola o "
-          "carattere di controllo).");
+    const auto notAllowed = [](const QString &name) {
+        return QStringLiteral("!Il nome del comparatore «%1» contiene un carattere non ammesso "
+                              "(punto e virgola, carattere di controllo o invisibile).")
+            .arg(name);
+    };
+    reads("semicolon in the name", "nome", "F;1", notAllowed(QStringLiteral("F;1")));
+    reads("tab in the name", "nome", "F\t1", notAllowed(QStringLiteral("F\t1")));
+    // Names that would look like another gauge's on screen and on paper.
+    reads("zero-width space", "nome", "F1\u200B", notAllowed(QStringLiteral("F1\u200B")));
+    reads("right-to-left override", "nome", "\u202E1F", notAllowed(QStringLiteral("\u202E1F")));
+    reads("left-to-right mark", "nome", "F\u200E1", notAllowed(QStringLiteral("F\u200E1")));
+    reads("zero-width no-break space", "nome", "F\uFEFF1", notAllowed(QStringLiteral("F\uFEFF1")));
+    reads("line separator", "nome", "F\u20281", notAllowed(QStringLiteral("F\u20281")));
     reads("position", "posizione", "Appoggio", "appoggio");
     reads("unknown position", "posizione", "centro",
           "!La posizione «centro» non è ammessa: scrivere mezzeria, appoggio, testimone o altro.");
@@ -337,6 +350,8 @@ void TestLoadTestModel::refusedChangeChangesNothing_data()
     QTest::newRow("temperature span")
         << "temperature span not a number"
         << "L'escursione di temperatura ammessa deve essere un numero da 0 in su (in °C).";
+    QTest::newRow("decomposed accent") << "a gauge whose accent is decomposed"
+                                       << "Il comparatore Fe\u0300 è già presente.";
     QTest::newRow("whole readings") << "readings with two gauges of one name"
                                     << "Il comparatore a1 è già presente.";
 }
