@@ -29,6 +29,10 @@ void TestProvastaArchivio::speaksItalian_data()
     QTest::newRow("example archive")
         << QStringList{"esempio", "%1/esempio.mdb"} << 0
         << "Creato l'archivio di esempio \"%1/esempio.mdb\" con 2 lavori.";
+    // A name the tool writes back may hold what reads like a placeholder.
+    QTest::newRow("percent signs in the name")
+        << QStringList{"esempio", "%1/Sconto %2e%3.mdb"} << 0
+        << "Creato l'archivio di esempio \"%1/Sconto %2e%3.mdb\" con 2 lavori.";
     QTest::newRow("existing file") << QStringList{"nuovo", "%1/esiste.mdb"} << 1
                                    << "Il file \"%1/esiste.mdb\" esiste già: non viene "
                                       "sovrascritto.";

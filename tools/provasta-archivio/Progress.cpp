@@ -31,7 +31,8 @@ bool Progress::isTerminal(QTextStream &stream)
 
 QString Progress::text(const QString &title, qint64 done, qint64 total, qint64 failed)
 {
-    QString line = QStringLiteral("%1 %2 di %3").arg(title).arg(done).arg(total);
+    QString line =
+        QStringLiteral("%1 %2 di %3").arg(title, QString::number(done), QString::number(total));
     if (failed == 1)
         line += QStringLiteral(" (1 non riuscita)");
     else if (failed > 1)

@@ -38,11 +38,9 @@ int runCopia(const QStringList &args, ToolStreams io)
                << Qt::endl;
     io.out << QStringLiteral("Copiati %1 lavori (e %2 righe di letture) da \"%3\" a \"%4\"; "
                              "riletti e confrontati: %5 uguali, %6 diversi.")
-                  .arg(outcome.copied)
-                  .arg(outcome.readingRows)
-                  .arg(source, destination)
-                  .arg(outcome.checked - outcome.differing)
-                  .arg(outcome.differing)
+                  .arg(QString::number(outcome.copied), QString::number(outcome.readingRows),
+                       source, destination, QString::number(outcome.checked - outcome.differing),
+                       QString::number(outcome.differing))
            << Qt::endl;
     return outcome.differing == 0 ? 0 : 1;
 }

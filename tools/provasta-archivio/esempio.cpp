@@ -51,8 +51,7 @@ int runEsempio(const QStringList &args, ToolStreams io)
         return 1;
     }
     io.out << QStringLiteral("Creato l'archivio di esempio \"%1\" con %2 lavori.")
-                  .arg(file)
-                  .arg(records.size())
+                  .arg(file, QString::number(records.size()))
            << Qt::endl;
     return 0;
 }

@@ -36,9 +36,7 @@ int runLetture(const QStringList &args, ToolStreams io)
                                           "le letture del file \"%3\".")
                          : QStringLiteral("Esportate le letture del lavoro numero %2 "
                                           "dell'archivio \"%1\" nel file \"%3\"."))
-                  .arg(archive)
-                  .arg(*counter)
-                  .arg(csv)
+                  .arg(archive, QString::number(*counter), csv)
            << Qt::endl;
     return 0;
 }

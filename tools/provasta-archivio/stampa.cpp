@@ -54,9 +54,8 @@ QString printedLine(const QString &pdf, const QString &title, const PrintableDoc
                     qint64 counter, int pages)
 {
     return QStringLiteral("Stampato \"%1\": %2 (%3) del lavoro numero %4, %5.")
-        .arg(pdf, title, document.templateFile)
-        .arg(counter)
-        .arg(pages == 1 ? QStringLiteral("1 pagina") : QStringLiteral("%1 pagine").arg(pages));
+        .arg(pdf, title, document.templateFile, QString::number(counter),
+             pages == 1 ? QStringLiteral("1 pagina") : QStringLiteral("%1 pagine").arg(pages));
 }
 
 int printed(ToolStreams io, const QString &pdf, const QString &title,
@@ -185,7 +184,7 @@ QString stampaFileName(qint64 counter, const QString &owner)
     // itself (CON, NUL), and two owners that give the same text still give two files.
     if (safe.isEmpty())
         return QStringLiteral("%1.pdf").arg(counter);
-    return QStringLiteral("%1-%2.pdf").arg(counter).arg(safe);
+    return QStringLiteral("%1-%2.pdf").arg(QString::number(counter), safe);
 }
 
 struct Batch
@@ -221,8 +220,8 @@ QString recordName(qint64 counter, const QString &owner)
         return QStringLiteral("Lavoro numero %1").arg(counter);
     const QString shown = cutToBytes(owner, kOwnerBytes);
     return QStringLiteral("Lavoro numero %1 (%2%3)")
-        .arg(counter)
-        .arg(shown, shown.size() < owner.size() ? QStringLiteral("\u2026") : QString());
+        .arg(QString::number(counter), shown,
+             shown.size() < owner.size() ? QStringLiteral("\u2026") : QString());
 }
 
 RecordOutcome notPrinted(qint64 counter, const QString &owner, const QString &why)
@@ -308,7 +307,8 @@ void tell(Batch &batch, const RecordOutcome &result)
 
 QString counted(qint64 count, const char *one, const char *many)
 {
-    return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
+    return QStringLiteral("%1 %2").arg(QString::number(count),
+                                       QString::fromUtf8(count == 1 ? one : many));
 }
 
 QString lastLine(const Batch &batch)
@@ -398,8 +398,7 @@ int runStampa(const QStringList &args, ToolStreams io)
         return fail(io, read.errore);
     if (records.isEmpty())
         return fail(io, QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-                            .arg(archive)
-                            .arg(*counter));
+                            .arg(archive, QString::number(*counter)));
 
     if (document->withReadings)
         return printWithReadings(io, archive, *counter, *document, pdf);
