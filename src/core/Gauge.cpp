@@ -29,8 +29,7 @@ Parsed<QString> Gauge::parseName(QStringView text)
     if (name.toUcs4().size() > maxNameLength)
         return Parsed<QString>::rifiuto(
             QStringLiteral("Il nome del comparatore «%1» supera i %2 caratteri.")
-                .arg(name)
-                .arg(maxNameLength));
+                .arg(name, QString::number(maxNameLength)));
     for (const char32_t c : name.toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (c == U';' || category == QChar::Other_Control || category == QChar::Other_Format ||

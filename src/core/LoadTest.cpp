@@ -78,9 +78,7 @@ Esito LoadTest::checkTimeOrder(const QList<ReadingRow> &rows)
                 rowPrefix(i) +
                 QStringLiteral("l'ora %1 è precedente a quella della riga %2 (%3): se la prova "
                                "è passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).")
-                    .arg(rows[i].time)
-                    .arg(previousRow + 1)
-                    .arg(rows[previousRow].time));
+                    .arg(rows[i].time, QString::number(previousRow + 1), rows[previousRow].time));
         previous = moment;
         previousRow = i;
     }

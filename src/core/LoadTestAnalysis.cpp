@@ -275,8 +275,7 @@ void LoadTestAnalysis::readTimes(const LoadTest &test)
         if (previous && moment < *previous && !orderTold) {
             m_causes << QStringLiteral("l'ora della riga %1 (%2) è precedente a quella di una "
                                        "riga prima: scrivere la data (gg/mm/aaaa hh:mm)")
-                            .arg(i + 1)
-                            .arg(rows[i].time);
+                            .arg(QString::number(i + 1), rows[i].time);
             orderTold = true;
         }
         previous = moment;
@@ -488,8 +487,8 @@ QString LoadTestAnalysis::settlingCause(const GaugeResult &r, qsizetype k,
                                         const QString &what) const
 {
     const GaugeStep &s = r.steps[k];
-    const QString where =
-        QStringLiteral("%1, gradino %2 (%3): ").arg(r.name).arg(m_steps[k].number).arg(what);
+    const QString where = QStringLiteral("%1, gradino %2 (%3): ")
+                              .arg(r.name, QString::number(m_steps[k].number), what);
     if (s.rowsRead < 2)
         return where + QStringLiteral("una sola lettura: la stabilizzazione non è dimostrata");
     if (s.settling == Settling::Unsettled)
@@ -509,18 +508,14 @@ void LoadTestAnalysis::judgeGauge(GaugeResult &r)
     const QString residualWord = QStringLiteral("residuo");
     if (!r.steps[m].deflection)
         m_causes << QStringLiteral("manca la lettura del comparatore %1 al gradino %2 (%3)")
-                        .arg(r.name)
-                        .arg(m_steps[m].number)
-                        .arg(maxWord);
+                        .arg(r.name, QString::number(m_steps[m].number), maxWord);
     else if (const QString cause = settlingCause(r, m, maxWord); !cause.isEmpty())
         m_causes << cause;
     if (m_end) {
         const qsizetype e = *m_end;
         if (!r.steps[e].deflection)
             m_causes << QStringLiteral("manca la lettura del comparatore %1 al gradino %2 (%3)")
-                            .arg(r.name)
-                            .arg(m_steps[e].number)
-                            .arg(residualWord);
+                            .arg(r.name, QString::number(m_steps[e].number), residualWord);
         else if (const QString cause = settlingCause(r, e, residualWord); !cause.isEmpty())
             m_causes << cause;
     }

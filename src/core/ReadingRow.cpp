@@ -41,8 +41,7 @@ Parsed<int> ReadingRow::parseStep(QStringView text)
     if (value < 0 || value > maxStep)
         return Parsed<int>::rifiuto(
             QStringLiteral("Il gradino «%1» non è un numero intero da 0 a %2.")
-                .arg(trimmed)
-                .arg(maxStep));
+                .arg(trimmed, QString::number(maxStep)));
     return Parsed<int>::fatto(value);
 }
 

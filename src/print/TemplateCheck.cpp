@@ -1,5 +1,9 @@
 #include "TemplateCheck.h"
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+
 #include <QList>
 #include <QRegularExpression>
 
@@ -123,9 +127,8 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
                 esito = Esito::rifiuto(
                     QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le "
                                    "sezioni sono annidate oltre %3 livelli.")
-                        .arg(origin)
-                        .arg(lineOf(text, tag.start))
-                        .arg(maxDepth));
+                        .arg(origin, QString::number(lineOf(text, tag.start)),
+                             QString::number(maxDepth)));
                 return false;
             }
         } else if (tag.kind == '/' && depth > 0) {
@@ -137,9 +140,8 @@ Esito TemplateCheck::nesting(const std::string &text, const QString &origin)
                 QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 il tag "
                                "«>%3» include un altro modello, e un modello di stampa non ne "
                                "può includere.")
-                    .arg(origin)
-                    .arg(lineOf(text, tag.start))
-                    .arg(shortened(QString::fromStdString(tag.name))));
+                    .arg(origin, QString::number(lineOf(text, tag.start)),
+                         shortened(QString::fromStdString(tag.name))));
             return false;
         }
         return true;
@@ -163,10 +165,9 @@ Esito TemplateCheck::output(const std::string &text, const OutputSizes &sizes,
             QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 le sezioni "
                            "ripetute annidate darebbero un documento di oltre %3 MB (oltre %4 "
                            "ripetizioni o %3 MB di testo).")
-                .arg(origin)
-                .arg(lineOf(text, at))
-                .arg(maxOutputBytes / (1024 * 1024))
-                .arg(maxRepetitions));
+                .arg(origin, QString::number(lineOf(text, at)),
+                     QString::number(maxOutputBytes / (1024 * 1024)),
+                     QString::number(maxRepetitions)));
         return false;
     };
     std::size_t end = 0;
@@ -218,13 +219,78 @@ QString TemplateCheck::italianError(const std::string &text, const std::string &
     if (kind == QLatin1String("Unclosed tag"))
         sentence = QStringLiteral("un segno di apertura alla riga %1 non è chiuso").arg(line);
     else if (kind == QLatin1String("Unclosed section"))
-        sentence =
-            QStringLiteral("la sezione «%1» aperta alla riga %2 non è chiusa").arg(name).arg(line);
+        sentence = QStringLiteral("la sezione «%1» aperta alla riga %2 non è chiusa")
+                       .arg(name, QString::number(line));
     else if (kind == QLatin1String("Unopened section"))
         sentence = QStringLiteral("la sezione «%1» chiusa alla riga %2 non è mai stata aperta")
-                       .arg(name)
-                       .arg(line);
+                       .arg(name, QString::number(line));
     else
         sentence = QStringLiteral("il cambio dei delimitatori alla riga %1 non è valido").arg(line);
     return sentence + QStringLiteral(" (") + message + QLatin1Char(')');
+}
+
+namespace {
+
+bool isNameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// Elements that take no end tag, or whose end tag may be left out: they nest nothing for sure.
+bool nestsNothingForSure(const std::string &name)
+{
+    static const std::set<std::string> names = {
+        "area",    "base",  "br",     "col",    "embed",    "hr",    "img",   "input", "link",
+        "meta",    "param", "source", "track",  "wbr",      "p",     "li",    "dt",    "dd",
+        "tr",      "td",    "th",     "option", "optgroup", "thead", "tbody", "tfoot", "colgroup",
+        "caption", "rt",    "rp",     "html",   "head",     "body"};
+    return names.count(name) > 0;
+}
+
+} // namespace
+
+Esito TemplateCheck::markup(const std::string &html, const QString &origin, bool rendered)
+{
+    int depth = 0;
+    int tables = 0;
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            at = html.find("-->", at + 4);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+        std::size_t nameEnd = at + (closing ? 2 : 1);
+        while (nameEnd < html.size() && isNameCharacter(html[nameEnd]))
+            ++nameEnd;
+        std::string name = html.substr(at + (closing ? 2 : 1), nameEnd - at - (closing ? 2 : 1));
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (name.empty())
+            continue; // "<!DOCTYPE", "<?", or a "<" of the text
+        const std::size_t end = html.find('>', nameEnd);
+        const bool selfClosed = end != std::string::npos && end > 0 && html[end - 1] == '/';
+        if (name == "table")
+            tables += closing ? -1 : (selfClosed ? 0 : 1);
+        if (!nestsNothingForSure(name) && !selfClosed)
+            depth += closing ? -1 : 1;
+        depth = std::max(depth, 0);
+        tables = std::max(tables, 0);
+        if (depth <= maxMarkupDepth && tables <= maxTableDepth)
+            continue;
+        const QString limits =
+            QStringLiteral("gli elementi HTML sono annidati oltre %1 livelli o "
+                           "le tabelle oltre %2")
+                .arg(QString::number(maxMarkupDepth), QString::number(maxTableDepth));
+        if (rendered)
+            return Esito::rifiuto(
+                QStringLiteral("Il modello di stampa %1 non è valido:\nnel documento che ne "
+                               "risulta %2: una sezione ripetuta apre elementi che non chiude.")
+                    .arg(origin, limits));
+        return Esito::rifiuto(
+            QStringLiteral("Il modello di stampa %1 non è valido:\nalla riga %2 %3.")
+                .arg(origin, QString::number(lineOf(html, at)), limits));
+    }
+    return Esito::fatto();
 }

@@ -22,6 +22,10 @@ public:
     static constexpr int maxDepth = 100;
     static constexpr qint64 maxRepetitions = 1000000;
     static constexpr qint64 maxOutputBytes = 16 * 1024 * 1024;
+    // The text layout lays nested elements out by recursion, and nested tables again for every
+    // level: thousands of them crash it, hundreds take minutes.
+    static constexpr int maxMarkupDepth = 100;
+    static constexpr int maxTableDepth = 16;
 
     // What a section or a tag of a name gives when rendered: how many times a section repeats
     // (the largest list of that name; 1 for a text or a flag) and how long a value is (the
@@ -38,6 +42,11 @@ public:
     // tag ({{>name}}), which would render a value as a template. Tags are found as the library
     // finds them, set-delimiter tags included, so nothing nests past the count.
     static Esito nesting(const std::string &text, const QString &origin);
+    // Refuses (naming origin and the line) HTML elements nested deeper than maxMarkupDepth, or
+    // tables deeper than maxTableDepth: in the template itself, or (rendered) in the document it
+    // gives, where a repeated section may open elements it does not close. Elements whose end
+    // tag may be left out (p, li, td, ...) and empty ones (br, img, ...) do not count.
+    static Esito markup(const std::string &html, const QString &origin, bool rendered);
     // Refuses (naming origin and the line) a template that would repeat its text more than
     // maxRepetitions times, or render more than maxOutputBytes, with these sizes.
     static Esito output(const std::string &text, const OutputSizes &sizes, const QString &origin);

@@ -168,6 +168,9 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
     const Esito nesting = TemplateCheck::nesting(source, origin);
     if (!nesting.ok())
         return nesting;
+    const Esito markup = TemplateCheck::markup(source, origin, false);
+    if (!markup.ok())
+        return markup;
     try {
         auto parsed = std::make_unique<Parsed>(source);
         if (!parsed->tmpl.is_valid())
@@ -225,6 +228,9 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
         if (!m_parsed->tmpl.is_valid())
             return malformed(m_filePath, TemplateCheck::italianError(
                                              m_parsed->source, m_parsed->tmpl.error_message()));
+        const Esito laidOut = TemplateCheck::markup(out, m_filePath, true);
+        if (!laidOut.ok())
+            return laidOut;
         html = QString::fromStdString(out);
     } catch (const std::exception &e) {
         return malformed(m_filePath, QString::fromLocal8Bit(e.what()));

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
 #include "print/ReportControl.h"
+#include "print/TemplateCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ private slots:
     void badTemplate_data();
     void badTemplate();
     void hundredLevelsPrint();
+    void renderedMarkupIsBounded();
     void archiveTextIsNoTemplate();
 
 private:
@@ -93,6 +95,16 @@ void TestBadTemplates::badTemplate_data()
     QTest::newRow("levels behind other delimiters")
         << true << "{{=<% %>=}}" + nested("<%#Comune%>", "<%/Comune%>", 5000)
         << "annidate oltre 100 livelli";
+    // Nested markup the text layout would crash on (3000 tables) or lay out for minutes.
+    QTest::newRow("3000 nested tables")
+        << true << nested("<table><tr><td>", "</td></tr></table>", 3000)
+        << "alla riga 1 gli elementi HTML sono annidati oltre 100 livelli o le tabelle oltre 16";
+    QTest::newRow("300 nested tables")
+        << true << nested("<table>", "</table>", 300) << "le tabelle oltre 16";
+    QTest::newRow("85000 nested div")
+        << true << nested("<div>", "</div>", 85000) << "annidati oltre 100 livelli";
+    QTest::newRow("nested tables on a later line")
+        << true << "<p>\n</p>\n" + nested("<table>\n", "</table>", 17) << "alla riga 19";
     // A partial renders the value of its name as a template: see archiveTextIsNoTemplate.
     QTest::newRow("partial") << true << QByteArray("<p>{{>Descrizione}}</p>")
                              << "alla riga 1 il tag «>Descrizione» include un altro modello";
@@ -143,6 +155,22 @@ void TestBadTemplates::badTemplate()
     QVERIFY(control.start().ok());
     QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('\n')));
     QVERIFY(QFile(pdf).size() > 1000);
+}
+
+// The rows of a test report repeat a section: one that opens a table and never closes it nests
+// one table per row in the document, however shallow the template itself.
+void TestBadTemplates::renderedMarkupIsBounded()
+{
+    const std::string rows = QByteArray("<table><tr><td>x</td></tr>").repeated(17).toStdString();
+    QVERIFY(TemplateCheck::markup(rows.substr(0, rows.size() / 17 * 16), "verbale.rpt", true).ok());
+    QCOMPARE(
+        TemplateCheck::markup(rows, "verbale.rpt", true).errore,
+        QStringLiteral("Il modello di stampa verbale.rpt non è valido:\nnel documento che ne "
+                       "risulta gli elementi HTML sono annidati oltre 100 livelli o le "
+                       "tabelle oltre 16: una sezione ripetuta apre elementi che non chiude."));
+    // Elements whose end tag may be left out, and empty ones, nest nothing.
+    const std::string loose = QByteArray("<p>x<br><li>y<td>z").repeated(5000).toStdString();
+    QVERIFY(TemplateCheck::markup(loose, "verbale.rpt", true).ok());
 }
 
 void TestBadTemplates::hundredLevelsPrint()
