@@ -4,6 +4,7 @@
 #include "PdfA.h"
 #include "core/FileCause.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -43,6 +44,11 @@ Esito DocumentPrinter::toPdf(const PrintedDocument &document, const QString &fil
         if (pages)
             *pages = laidOut.pageCount();
     }
+    // A file replaced through a link would land wherever the link points: an archive, or a
+    // folder the user never chose. A link in the way is refused, whatever it points to.
+    if (QFileInfo(file).isSymLink())
+        return cannotWrite(file, QStringLiteral("al suo posto c'è un collegamento simbolico, che "
+                                                "non viene seguito né sostituito"));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return cannotWrite(file, fileProblem(out, file));

@@ -198,6 +198,8 @@ private slots:
     void printsEveryJob();
     void oneJobFails_data();
     void oneJobFails();
+    void linkInTheWay_data();
+    void linkInTheWay();
     void jobDeletedWhileItRuns();
     void progressOnlyOnATerminal();
     void fileNames_data();
@@ -340,6 +342,38 @@ void TestStampaTutti::oneJobFails()
     if (document == QLatin1String("verbale"))
         QCOMPARE(TestFiles::sha256Of(earlier),
                  QCryptographicHash::hash("stampa di ieri", QCryptographicHash::Sha256));
+}
+
+// A link named as a job's PDF, made by someone else: followed, it would overwrite what it points
+// to (here the archive itself) or put a file outside the folder.
+void TestStampaTutti::linkInTheWay_data()
+{
+    QTest::addColumn<bool>("toTheArchive"); // or to a file that does not exist, elsewhere
+    QTest::newRow("to the archive") << true;
+    QTest::newRow("dangling, out of the folder") << false;
+}
+
+void TestStampaTutti::linkInTheWay()
+{
+    QFETCH(bool, toTheArchive);
+    const QString link = QDir(output()).filePath(QStringLiteral("1-Rossi Mario.pdf"));
+    const QString target =
+        toTheArchive ? example() : m_dir->filePath(QStringLiteral("fuori/altrove.pdf"));
+    QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+    const QByteArray archiveBefore = TestFiles::sha256Of(example());
+    QVERIFY(QFile::link(target, link));
+    const Run run =
+        onPipes({example(), QStringLiteral("tutti"), QStringLiteral("RelCol"), output()},
+                TestFiles::shareFolder());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("Lavoro numero 1 (Rossi Mario) non stampato: "
+                                               "Impossibile scrivere il file PDF")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("collegamento simbolico")), qPrintable(run.err));
+    QCOMPARE(lastLine(run.out), "Fine della stampa: 1 stampato, 0 saltati, 1 non riuscito.");
+    QCOMPARE(TestFiles::sha256Of(example()), archiveBefore);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo::exists(target), toTheArchive);
 }
 
 void TestStampaTutti::jobDeletedWhileItRuns()
