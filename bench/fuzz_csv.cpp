@@ -41,18 +41,21 @@ LoadTest startingTest()
     return test;
 }
 
-// "Riga N, colonna C: ...": N is a line of the file and C at most one past its last field.
+// "Riga N, colonna C: ..." or "Riga N: ..." (a time earlier than the line before): N is a line
+// of the file and C at most one past its last field.
 void namesItsPlace(const QByteArray &bytes, const QString &message)
 {
     check(!message.isEmpty());
-    static const QRegularExpression place(QStringLiteral(R"(^Riga (\d+), colonna (\d+): )"));
+    static const QRegularExpression place(QStringLiteral(R"(^Riga (\d+)(?:, colonna (\d+))?: )"));
     const QRegularExpressionMatch match = place.match(message);
     if (!match.hasMatch())
         return;
     const QList<QByteArray> lines = bytes.split('\n');
     const qsizetype line = match.captured(1).toLongLong();
-    const qsizetype column = match.captured(2).toLongLong();
     check(line >= 1 && line <= lines.size());
+    if (match.captured(2).isEmpty())
+        return;
+    const qsizetype column = match.captured(2).toLongLong();
     check(column >= 1 && column <= lines[line - 1].count(';') + 2);
 }
 

@@ -274,7 +274,8 @@ QSqlError Copier::copyReadings(QSqlDatabase &db)
     for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (!m_sourceTables.present[t])
             continue;
-        const Schema::TableDef &table = Schema::tables()[t];
+        // The columns the source has: an older archive's later ones are empty in the copy.
+        const Schema::TableDef table = m_sourceTables.found(Schema::Table(t));
         QSqlQuery read(m_source->database());
         read.setForwardOnly(true);
         if (!read.exec(Schema::selectAllStatement(table, m_source->dialect())))
@@ -381,7 +382,7 @@ Esito Copier::checkReadings()
     for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
         if (!m_sourceTables.present[t])
             continue;
-        const Schema::TableDef &table = Schema::tables()[t];
+        const Schema::TableDef table = m_sourceTables.found(Schema::Table(t));
         QSqlQuery original(m_source->database());
         QSqlQuery copy(m_destination->database());
         original.setForwardOnly(true);

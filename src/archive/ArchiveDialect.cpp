@@ -63,6 +63,13 @@ QString ArchiveDialect::wholeType() const
     return isServer() ? QStringLiteral("bigint") : QStringLiteral("INTEGER");
 }
 
+QString ArchiveDialect::addColumn() const
+{
+    // Two programs may add the same column to an older office archive at once: the second,
+    // once the first commits, finds it there.
+    return isServer() ? QStringLiteral("ADD COLUMN IF NOT EXISTS") : QStringLiteral("ADD COLUMN");
+}
+
 QString ArchiveDialect::keyColumns() const
 {
     return isServer() ? counter() : counter() + QStringLiteral(", rowid");

@@ -50,6 +50,8 @@ public:
     QString subqueryName() const;
     // The type of a whole-number column of the readings' tables (counters are 64-bit).
     QString wholeType() const;
+    // The words of ALTER TABLE that add a column to a table of an older archive.
+    QString addColumn() const;
 
     // After the columns of a SELECT: the key of the row.
     QString keyColumns() const;

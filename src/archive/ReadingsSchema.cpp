@@ -17,6 +17,10 @@ constexpr char kLimiteResiduo[] = "limite_residuo";
 constexpr char kLimiteLinearita[] = "limite_linearita";
 constexpr char kTolleranza[] = "tolleranza";
 constexpr char kFrecciaCalcolata[] = "freccia_calcolata";
+constexpr char kCaricoDiProva[] = "carico_di_prova";
+constexpr char kLimiteResiduoCicli[] = "limite_residuo_cicli";
+constexpr char kDurataMinima[] = "durata_minima";
+constexpr char kEscursioneTemperatura[] = "escursione_temperatura";
 constexpr char kOrdine[] = "ordine";
 constexpr char kNome[] = "nome";
 constexpr char kPosizione[] = "posizione";
@@ -74,7 +78,11 @@ const QList<ReadingsSchema::TableDef> &ReadingsSchema::tables()
                            {name(kLimiteResiduo), text},
                            {name(kLimiteLinearita), text},
                            {name(kTolleranza), optional},
-                           {name(kFrecciaCalcolata), optional}},
+                           {name(kFrecciaCalcolata), optional},
+                           {name(kCaricoDiProva), optional, true},
+                           {name(kLimiteResiduoCicli), optional, true},
+                           {name(kDurataMinima), optional, true},
+                           {name(kEscursioneTemperatura), optional, true}},
                           {c}};
         list[Gauges] = {QStringLiteral("ProvastaComparatori"),
                         {{c, key},
@@ -156,6 +164,14 @@ QString ReadingsSchema::selectAllStatement(const TableDef &table, const ArchiveD
              order.join(QStringLiteral(", ")));
 }
 
+QString ReadingsSchema::addColumnStatement(const TableDef &table, const Column &column,
+                                           const ArchiveDialect &dialect)
+{
+    return QStringLiteral("ALTER TABLE %1 %2 %3 %4")
+        .arg(dialect.name(table.name), dialect.addColumn(), dialect.name(column.name),
+             columnType(column, dialect));
+}
+
 QString ReadingsSchema::deleteStatement(const TableDef &table, const ArchiveDialect &dialect)
 {
     return QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
@@ -167,7 +183,41 @@ bool ReadingsSchema::Inspection::any() const
     return std::any_of(present.cbegin(), present.cend(), [](bool p) { return p; });
 }
 
+bool ReadingsSchema::Inspection::older() const
+{
+    return std::any_of(lacking.cbegin(), lacking.cend(),
+                       [](const QStringList &names) { return !names.isEmpty(); });
+}
+
+ReadingsSchema::TableDef ReadingsSchema::Inspection::found(Table t) const
+{
+    TableDef def = table(t);
+    const QStringList absent = lacking.value(t);
+    def.columns.removeIf([&](const Column &column) { return absent.contains(column.name); });
+    return def;
+}
+
 namespace {
+
+// Compares the columns of a table found with the program's: a later column may be missing
+// (an older archive), any other makes the table another program's.
+void compareColumns(const ReadingsSchema::TableDef &table, const QSet<QString> &found,
+                    ReadingsSchema::Inspection &result)
+{
+    QStringList &lacking = result.lacking.last();
+    for (const ReadingsSchema::Column &column : table.columns) {
+        if (found.contains(column.name.toLower()))
+            continue;
+        if (column.later) {
+            lacking << column.name;
+            continue;
+        }
+        result.malformed =
+            QStringLiteral("nella tabella %1 manca la colonna %2").arg(table.name, column.name);
+        lacking.clear();
+        return;
+    }
+}
 
 // The same look on a server, through its catalog.
 ReadingsSchema::Inspection inspectServer(QSqlDatabase db)
@@ -181,19 +231,14 @@ ReadingsSchema::Inspection inspectServer(QSqlDatabase db)
             return result;
         const bool exists = !type.isEmpty();
         result.present << exists;
+        result.lacking << QStringList();
         if (!exists || !result.malformed.isEmpty())
             continue;
         if (type != QLatin1String("table")) {
             result.malformed = QStringLiteral("%1 %2").arg(table.name, typeWords(type));
             continue;
         }
-        for (const ReadingsSchema::Column &column : table.columns) {
-            if (!found.contains(column.name.toLower())) {
-                result.malformed = QStringLiteral("nella tabella %1 manca la colonna %2")
-                                       .arg(table.name, column.name);
-                break;
-            }
-        }
+        compareColumns(table, found, result);
     }
     return result;
 }
@@ -224,6 +269,7 @@ ReadingsSchema::Inspection ReadingsSchema::inspect(const QSqlDatabase &db)
         const QString type = exists ? kind.value(0).toString() : QString();
         kind.finish();
         result.present << exists;
+        result.lacking << QStringList();
         if (!exists || !result.malformed.isEmpty())
             continue;
         if (type != QLatin1String("table")) {
@@ -239,13 +285,7 @@ ReadingsSchema::Inspection ReadingsSchema::inspect(const QSqlDatabase &db)
         while (columns.next())
             found.insert(columns.value(0).toString().toLower());
         columns.finish();
-        for (const Column &column : table.columns) {
-            if (!found.contains(column.name.toLower())) {
-                result.malformed = QStringLiteral("nella tabella %1 manca la colonna %2")
-                                       .arg(table.name, column.name);
-                break;
-            }
-        }
+        compareColumns(table, found, result);
     }
     return result;
 }

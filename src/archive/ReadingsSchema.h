@@ -26,6 +26,9 @@ public:
     {
         QString name;
         const char *type; // as a file has it; a server's whole numbers are 64-bit
+        // Added after the first archives were made: an older table may lack it (it then reads as
+        // NULL) and gets it when readings are next written into the archive.
+        bool later = false;
     };
 
     struct TableDef
@@ -38,10 +41,15 @@ public:
     // What a file holds of the readings' tables.
     struct Inspection
     {
-        QSqlError error;     // the engine failed
-        QString malformed;   // what is wrong with a table of one of the names, in Italian
-        QList<bool> present; // per table
+        QSqlError error;            // the engine failed
+        QString malformed;          // what is wrong with a table of one of the names, in Italian
+        QList<bool> present;        // per table
+        QList<QStringList> lacking; // per table present: its later columns it does not have
         bool any() const;
+        // Whether a table present lacks later columns.
+        bool older() const;
+        // The table as the archive has it: without the later columns it lacks.
+        TableDef found(Table t) const;
     };
 
     static const QList<TableDef> &tables();
@@ -62,6 +70,10 @@ public:
     // The rows of one counter (bound).
     static QString deleteStatement(const TableDef &table,
                                    const ArchiveDialect &dialect = ArchiveDialect::sqlite());
+
+    // Adds a later column the table lacks.
+    static QString addColumnStatement(const TableDef &table, const Column &column,
+                                      const ArchiveDialect &dialect = ArchiveDialect::sqlite());
 
     static Inspection inspect(const QSqlDatabase &db);
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -116,10 +117,18 @@ QSqlError ReadingsTables::create()
         return malformedFailure(inspection.malformed);
     QSqlQuery query(m_db);
     for (qsizetype t = 0; t < Schema::tables().size(); ++t) {
-        if (inspection.present[t])
+        const Schema::TableDef &table = Schema::tables()[t];
+        if (!inspection.present[t]) {
+            if (!query.exec(Schema::createStatement(table, m_dialect)))
+                return query.lastError();
             continue;
-        if (!query.exec(Schema::createStatement(Schema::tables()[t], m_dialect)))
-            return query.lastError();
+        }
+        // An older archive's table gets the columns added since; what it holds stays.
+        for (const Schema::Column &column : table.columns) {
+            if (inspection.lacking[t].contains(column.name) &&
+                !query.exec(Schema::addColumnStatement(table, column, m_dialect)))
+                return query.lastError();
+        }
     }
     return QSqlError();
 }
@@ -194,6 +203,10 @@ QSqlError ReadingsTables::insertSettings(qint64 counter, const LoadTestSettings 
     query.bindValue(3, text(pointForm(settings.linearityLimit)));
     query.bindValue(4, optionalNumber(settings.settlingTolerance));
     query.bindValue(5, optionalNumber(settings.calculatedDeflection));
+    query.bindValue(6, optionalNumber(settings.testLoad));
+    query.bindValue(7, text(pointForm(settings.laterCycleLimit)));
+    query.bindValue(8, text(pointForm(settings.minimumHold)));
+    query.bindValue(9, text(pointForm(settings.temperatureSpan)));
     return query.exec() ? QSqlError() : query.lastError();
 }
 
@@ -303,7 +316,7 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
     bool hasSettings = false;
     Esito esito = Esito::fatto();
     if (inspection.present[Schema::Settings])
-        esito = readSettings(counter, settings, hasSettings);
+        esito = readSettings(counter, inspection.found(Schema::Settings), settings, hasSettings);
     if (esito.ok() && inspection.present[Schema::Gauges])
         esito = readGauges(counter, gauges, gaugePlaces);
     if (esito.ok() && inspection.present[Schema::Rows])
@@ -325,10 +338,10 @@ Esito ReadingsTables::read(qint64 counter, LoadTest &test, bool &found) const
     return Esito::fatto();
 }
 
-Esito ReadingsTables::select(Schema::Table which, qint64 counter, QSqlQuery &query) const
+Esito ReadingsTables::select(const Schema::TableDef &table, qint64 counter, QSqlQuery &query) const
 {
     query.setForwardOnly(true);
-    if (!query.prepare(Schema::selectStatement(Schema::table(which), m_dialect)))
+    if (!query.prepare(Schema::selectStatement(table, m_dialect)))
         return engineProblem(query.lastError());
     query.bindValue(0, counter);
     if (!query.exec())
@@ -336,19 +349,26 @@ Esito ReadingsTables::select(Schema::Table which, qint64 counter, QSqlQuery &que
     return Esito::fatto();
 }
 
-Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const
+Esito ReadingsTables::readSettings(qint64 counter, const Schema::TableDef &stored,
+                                   LoadTestSettings &settings, bool &found) const
 {
     const QString table = tableName(Schema::Settings);
     QSqlQuery query(m_db);
-    if (const Esito selected = select(Schema::Settings, counter, query); !selected.ok())
+    if (const Esito selected = select(stored, counter, query); !selected.ok())
         return selected;
     found = query.next();
     if (!found)
         return Esito::fatto();
-    // A limit left empty by another program is the default one; a tolerance or a calculated
-    // deflection left empty is the program's own "not given".
-    const auto number = [&](int index, const QString &what, std::optional<double> &value) -> Esito {
-        const QString text = valueText(query, index).trimmed();
+    // column: its place in the program's table. A limit left empty by another program, or a
+    // later setting an older archive lacks, is the default one; a tolerance, a calculated
+    // deflection or a test load left empty is the program's own "not given".
+    const auto number = [&](int column, const QString &what,
+                            std::optional<double> &value) -> Esito {
+        const QString name = Schema::table(Schema::Settings).columns[column].name;
+        QString text;
+        for (qsizetype c = 1; c < stored.columns.size(); ++c)
+            if (stored.columns[c].name == name)
+                text = valueText(query, int(c - 1)).trimmed();
         value.reset();
         if (text.isEmpty())
             return Esito::fatto();
@@ -359,25 +379,37 @@ Esito ReadingsTables::readSettings(qint64 counter, LoadTestSettings &settings, b
         return Esito::fatto();
     };
     settings.referenceGauge = valueText(query, 0).trimmed();
-    std::optional<double> residual, linearity;
-    Esito esito = number(1, QStringLiteral("Il limite del rapporto residuo"), residual);
-    if (esito.ok())
-        esito = number(2, QStringLiteral("Il limite dell'indice di linearità"), linearity);
-    if (esito.ok())
-        esito = number(3, QStringLiteral("La tolleranza di stabilizzazione"),
-                       settings.settlingTolerance);
-    if (esito.ok())
-        esito = number(4, QStringLiteral("La freccia calcolata"), settings.calculatedDeflection);
+    std::optional<double> residual, linearity, laterCycles, hold, span;
+    // In the order of the table's columns, after the counter and the reference gauge.
+    const QList<std::pair<QString, std::optional<double> *>> numbers = {
+        {QStringLiteral("Il limite del rapporto residuo"), &residual},
+        {QStringLiteral("Il limite dell'indice di linearità"), &linearity},
+        {QStringLiteral("La tolleranza di stabilizzazione"), &settings.settlingTolerance},
+        {QStringLiteral("La freccia calcolata"), &settings.calculatedDeflection},
+        {QStringLiteral("Il carico di prova"), &settings.testLoad},
+        {QStringLiteral("Il limite del rapporto residuo dei cicli successivi"), &laterCycles},
+        {QStringLiteral("La durata minima al carico massimo"), &hold},
+        {QStringLiteral("L'escursione di temperatura ammessa"), &span},
+    };
+    for (qsizetype n = 0; n < numbers.size(); ++n) {
+        const Esito esito = number(int(n + 2), numbers[n].first, *numbers[n].second);
+        if (!esito.ok())
+            return esito;
+    }
     settings.residualLimit = residual.value_or(LoadTestSettings::defaultResidualLimit);
     settings.linearityLimit = linearity.value_or(LoadTestSettings::defaultLinearityLimit);
-    return esito;
+    settings.laterCycleLimit = laterCycles.value_or(LoadTestSettings::defaultLaterCycleLimit);
+    settings.minimumHold = hold.value_or(0);
+    settings.temperatureSpan = span.value_or(LoadTestSettings::defaultTemperatureSpan);
+    return Esito::fatto();
 }
 
 Esito ReadingsTables::readGauges(qint64 counter, QList<Gauge> &gauges, QList<qint64> &places) const
 {
     const QString table = tableName(Schema::Gauges);
     QSqlQuery query(m_db);
-    if (const Esito selected = select(Schema::Gauges, counter, query); !selected.ok())
+    if (const Esito selected = select(Schema::table(Schema::Gauges), counter, query);
+        !selected.ok())
         return selected;
     while (query.next()) {
         const std::optional<qint64> place = wholeValue(query, 0);
@@ -405,7 +437,7 @@ Esito ReadingsTables::readRows(qint64 counter, QList<ReadingRow> &rows, QList<qi
 {
     const QString table = tableName(Schema::Rows);
     QSqlQuery query(m_db);
-    if (const Esito selected = select(Schema::Rows, counter, query); !selected.ok())
+    if (const Esito selected = select(Schema::table(Schema::Rows), counter, query); !selected.ok())
         return selected;
     while (query.next()) {
         const std::optional<qint64> place = wholeValue(query, 0);
@@ -446,7 +478,8 @@ Esito ReadingsTables::readReadings(qint64 counter, const QList<qint64> &gaugePla
     for (ReadingRow &row : rows)
         row.readings = QList<std::optional<double>>(gaugePlaces.size());
     QSqlQuery query(m_db);
-    if (const Esito selected = select(Schema::Readings, counter, query); !selected.ok())
+    if (const Esito selected = select(Schema::table(Schema::Readings), counter, query);
+        !selected.ok())
         return selected;
     while (query.next()) {
         const std::optional<qint64> rowPlace = wholeValue(query, 0);

@@ -16,7 +16,9 @@ class QSqlQuery;
 // Provasta, each keyed by the record's counter `contatore`:
 //
 //   ProvastaVerifica     (contatore, riferimento, limite_residuo, limite_linearita, tolleranza,
-//                         freccia_calcolata): one row per record that has readings
+//                         freccia_calcolata, carico_di_prova, limite_residuo_cicli,
+//                         durata_minima, escursione_temperatura): one row per record that has
+//                         readings
 //   ProvastaComparatori  (contatore, ordine, nome, posizione, risoluzione): the gauges
 //   ProvastaRighe        (contatore, riga, gradino, fase, carico, ora, temperatura): the rows
 //   ProvastaLetture      (contatore, riga, ordine, lettura): one row per reading taken
@@ -25,14 +27,18 @@ class QSqlQuery;
 // and keep the order of the test; every other value is TEXT, so that any SQLite tool reads it:
 // numbers with the point and no exponent, as short as reads back exactly ("0.01", "438",
 // "2.15", "-0.3"); limits as fractions ("0.25" is 25 %); positions and phases as the user writes
-// them ("mezzeria", "appoggio", "altro"; "carico", "scarico"); the time as "hh:mm". A value
-// not given (the default reference gauge, tolerance or calculated deflection, a time or a
-// temperature not written) is NULL; a gauge not read in a row has no row in ProvastaLetture.
+// them ("mezzeria", "appoggio", "altro", "testimone"; "carico", "scarico"); the time as
+// "hh:mm[:ss]", after "gg/mm/aaaa " when dated. A value not given (the default reference gauge,
+// tolerance, calculated deflection or test load, a time or a temperature not written) is NULL;
+// a gauge not read in a row has no row in ProvastaLetture.
 //
 // These are the only tables the program adds to a file, and only when readings are first
 // written into it: an archive without them is an archive without readings. A table of one of
 // these names that lacks a column (made by another program) makes the readings of the file
-// unusable: it is reported, and nothing is written.
+// unusable: it is reported, and nothing is written. The exception are the columns added since
+// the first archives (the last four of ProvastaVerifica): an older archive without them reads
+// with the default settings, and gets them, in the same transaction, when a job with readings
+// is next written into it.
 class ReadingsTables
 {
 public:
@@ -55,7 +61,7 @@ public:
     // return the error that makes it roll back; a malformed table gives an error whose text
     // is the Italian sentence on it.
 
-    // The readings' tables the file lacks.
+    // The readings' tables the file lacks, and the later columns its tables lack.
     QSqlError create();
     // The record's readings become test's: the tables are made when missing. An empty test
     // (a job without readings) only removes readings the counter may still have, and makes no
@@ -78,9 +84,11 @@ private:
     QSqlError insertRows(qint64 counter, const QList<ReadingRow> &rows);
     QSqlError insertReadings(qint64 counter, const QList<ReadingRow> &rows);
 
-    // Runs the statement that reads a record's rows of one table.
-    Esito select(ReadingsSchema::Table which, qint64 counter, QSqlQuery &query) const;
-    Esito readSettings(qint64 counter, LoadTestSettings &settings, bool &found) const;
+    // Runs the statement that reads a record's rows of one table, of the columns it has.
+    Esito select(const ReadingsSchema::TableDef &table, qint64 counter, QSqlQuery &query) const;
+    // stored: the table as the archive has it (an older one lacks the later settings).
+    Esito readSettings(qint64 counter, const ReadingsSchema::TableDef &stored,
+                       LoadTestSettings &settings, bool &found) const;
     Esito readGauges(qint64 counter, QList<Gauge> &gauges, QList<qint64> &places) const;
     Esito readRows(qint64 counter, QList<ReadingRow> &rows, QList<qint64> &places) const;
     Esito readReadings(qint64 counter, const QList<qint64> &gaugePlaces, QList<ReadingRow> &rows,

@@ -66,8 +66,10 @@ Lavoro first()
     l.pesomatcar = 30;
     l.avanz = QStringLiteral("C");
     l.datainizio = QStringLiteral("12/03/2003");
+    // The figures of its own readings, as RIPORTA puts them: f_max of F1 and its f at the end
+    // of the step at 438 kg/m².
     l.frecciamax = 2.35;
-    l.frecciafine = 0.5;
+    l.frecciafine = 2.35;
     l.datacertif = QStringLiteral("20/03/2003");
     l.Descrizione = QStringLiteral("Solaio del primo piano, campata di testata.");
     return l;

@@ -13,16 +13,19 @@ namespace ExampleJobs {
 
 // The strip L = 500, I = 50, B = 100, H = 24, s = 4, b0 = 8, restrained ends, works completed,
 // load elements of 30 kg: the worked example (test load 438 kg/m², 73 elements, theoretical
-// deflection 4,06 mm).
+// deflection 4,06 mm). Its read deflections (frecciamax, frecciafine: 2,35 and 2,35 mm) are
+// those of its readings, firstReadings().
 Lavoro first();
 // The strip L = 420, I = 40, B = 100, H = 20, s = 4, b0 = 10, simply supported, in the rough.
 Lavoro second();
 
 // The load test of the first job as read on site: F1 at midspan, A1 and A2 at the supports
 // (0,01 mm), four loading steps of 109,5 kg/m² up to its carprovamq of 438 kg/m², each held
-// until the readings settle, three unloading steps and the residual at 0, held too. Net
-// deflections 0,565, 1,145, 1,75 and 2,35 mm under load, 0,30 mm residual: against the
-// theoretical 4,06 mm the test passes (residual 12,8 %, linearity index 3,8 %).
+// until the readings settle, three unloading steps and the residual at 0, held too (the step
+// at 438 kg/m² three readings over an hour, the residual two). Net deflections 0,565, 1,145,
+// 1,75 and 2,35 mm under load, 0,30 mm residual: against the deflection calculated for
+// 438 kg/m², 2,91 mm, the test passes (residual 12,8 %, elastic 2,05 mm, linearity index
+// 3,8 %, the first step its reference).
 LoadTest firstReadings();
 
 // What the checks of a load test take from the first job once complete: n 3, L 500, E 200000,

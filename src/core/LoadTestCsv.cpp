@@ -93,8 +93,10 @@ private:
     QString readResolutions();
     QString readRow(const Line &line);
     const Gauge *known(const QString &name) const;
+    Esito checkTimeOrder() const;
 
     QList<Gauge> m_known;
+    QList<int> m_rowLines; // the line of each row
     std::optional<Line> m_names, m_positions, m_resolutions;
     std::optional<Line> m_header;
     LoadTestCsv::Contents m_contents;
@@ -111,7 +113,23 @@ Parsed<LoadTestCsv::Contents> Reader::read(const QList<Line> &lines)
         return Parsed<LoadTestCsv::Contents>::rifiuto(
             QStringLiteral("Il file non contiene la riga d'intestazione "
                            "«gradino;fase;carico;ora;temperatura» seguita dai comparatori."));
+    const Esito order = checkTimeOrder();
+    if (!order.ok())
+        return Parsed<LoadTestCsv::Contents>::rifiuto(order.errore);
     return Parsed<LoadTestCsv::Contents>::fatto(m_contents);
+}
+
+// The rows' times as the test holds them to, in a message that names the lines of the file:
+// each row is checked at the place of its line, the places between holding no time.
+Esito Reader::checkTimeOrder() const
+{
+    const Esito order = LoadTest::checkTimeOrder(m_contents.rows);
+    if (order.ok() || m_rowLines.isEmpty())
+        return order;
+    QList<ReadingRow> byLine(m_rowLines.last());
+    for (qsizetype r = 0; r < m_contents.rows.size(); ++r)
+        byLine[m_rowLines[r] - 1].time = m_contents.rows[r].time;
+    return LoadTest::checkTimeOrder(byLine);
 }
 
 QString Reader::readGaugeLine(const Line &line)
@@ -290,8 +308,10 @@ QString Reader::readRow(const Line &line)
     row.readings.resize(m_contents.gauges.size());
     for (qsizetype g = 0; problem.isEmpty() && g < row.readings.size(); ++g)
         problem = take(ReadingRow::parseReading(f[kFixed + g]), kFixed + g, row.readings[g]);
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
         m_contents.rows << row;
+        m_rowLines << line.number;
+    }
     return problem;
 }
 

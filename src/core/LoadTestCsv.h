@@ -17,14 +17,18 @@
 //   posizioni;mezzeria;appoggio;appoggio
 //   risoluzioni;0,01;0,01;0,01
 //   gradino;fase;carico;ora;temperatura;F1;A1;A2
-//   0;carico;0;08:00;14,5;0,00;0,00;0,00
+//   0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00
+//   1;carico;219;08:40:00;14,8;1,05;0,03;0,03
 //
 // The three gauge lines may come in any order before the header, and each may be missing: the
 // names are those of the header; a position or resolution not given is taken from the test's
-// gauge of the same name, a resolution otherwise from the default. The reference gauge, the
-// limits, the tolerance and the calculated deflection are not in the file: an import keeps the
-// test's own. A file is read whole or not at all: the first bad line gives a message naming its
-// line and column.
+// gauge of the same name, a resolution otherwise from the default. A time is "hh:mm",
+// "gg/mm/aaaa hh:mm" or "aaaa-mm-gg hh:mm", with seconds or not (a spreadsheet saves "08:00" as
+// "08:00:00"); a time earlier than the one before on the same date is refused. The settings
+// (reference gauge, limits, tolerance, calculated deflection, test load, hold, temperature
+// span) are not in the file: an import keeps the test's own. A file is read whole or not at
+// all: the first bad line gives a message naming its line (and its column, when one field is
+// at fault).
 class LoadTestCsv
 {
 public:

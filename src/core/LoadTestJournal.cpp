@@ -15,17 +15,20 @@
 
 // A line: fields separated by tabs (backslash escapes in texts), a tab, and the first 16 hex
 // digits of the SHA-256 of what comes before it. The first line is the header
-// "H provasta-letture 1 <start> <description>"; then records, each applied in turn:
+// "H provasta-letture 2 <start> <description>"; then records, each applied in turn:
 //   P <settings> <gauge count> <gauges> <row count> <rows>   the whole test
 //   R <index> <row>      I <index> <row>      D <index>      S <settings>
-// settings: reference, residual limit, linearity limit, tolerance, calculated deflection;
-// gauge: name, position, resolution; row: step, phase, load, time, temperature, readings.
-// Numbers are in their shortest form with the decimal comma; empty means none.
+// settings: reference, residual limit, linearity limit, tolerance, calculated deflection, test
+// load, later cycles' residual limit, minimum hold, temperature span; gauge: name, position,
+// resolution; row: step, phase, load, time, temperature, readings. Numbers are in their
+// shortest form with the decimal comma; empty means none. A file of version 1 (written before
+// the last four settings) reads with their defaults.
 
 namespace {
 
 const QString kKind = QStringLiteral("provasta-letture");
-const QString kVersion = QStringLiteral("1");
+const QString kVersion = QStringLiteral("2");
+const QString kFirstVersion = QStringLiteral("1"); // settings without the last four
 const QString kPattern = QStringLiteral("letture-*.journal");
 
 QString escaped(const QString &text)
@@ -104,7 +107,9 @@ QString optionalNumber(const std::optional<double> &value)
 void putSettings(QStringList &f, const LoadTestSettings &s)
 {
     f << s.referenceGauge << number(s.residualLimit) << number(s.linearityLimit)
-      << optionalNumber(s.settlingTolerance) << optionalNumber(s.calculatedDeflection);
+      << optionalNumber(s.settlingTolerance) << optionalNumber(s.calculatedDeflection)
+      << optionalNumber(s.testLoad) << number(s.laterCycleLimit) << number(s.minimumHold)
+      << number(s.temperatureSpan);
 }
 
 void putGauge(QStringList &f, const Gauge &g)
@@ -137,7 +142,11 @@ QStringList wholeTest(const LoadTest &test)
 class Fields
 {
 public:
-    explicit Fields(const QStringList &fields) : m_fields(fields) {}
+    // first: a record of a version 1 file.
+    explicit Fields(const QStringList &fields, bool first = false)
+        : m_fields(fields), m_first(first)
+    {
+    }
 
     bool ok() const { return m_ok && m_at == m_fields.size(); }
     QString text() { return m_at < m_fields.size() ? m_fields[m_at++] : fail(); }
@@ -185,6 +194,12 @@ public:
         s.linearityLimit = real();
         s.settlingTolerance = optionalReal();
         s.calculatedDeflection = optionalReal();
+        if (m_first)
+            return s;
+        s.testLoad = optionalReal();
+        s.laterCycleLimit = real();
+        s.minimumHold = real();
+        s.temperatureSpan = real();
         return s;
     }
     Gauge gauge()
@@ -216,14 +231,16 @@ private:
     }
 
     QStringList m_fields;
+    bool m_first = false;
     qsizetype m_at = 1; // after the kind
     bool m_ok = true;
 };
 
-// Applies one record to the test; false (test unchanged) when it does not fit.
-bool applyRecord(LoadTest &test, const QStringList &record)
+// Applies one record to the test; false (test unchanged) when it does not fit. first: a record
+// of a version 1 file.
+bool applyRecord(LoadTest &test, const QStringList &record, bool first = false)
 {
-    Fields f(record);
+    Fields f(record, first);
     const QString kind = record.value(0);
     if (kind == QLatin1String("P")) {
         const LoadTestSettings settings = f.settings();
@@ -458,11 +475,13 @@ LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
     // The last piece follows the last line end: empty, or a line cut short.
     const qsizetype complete = lines.size() - 1;
     r.droppedLines = lines.last().isEmpty() ? 0 : 1;
+    bool first = false;
     for (qsizetype i = 0; i < complete; ++i) {
         const std::optional<QStringList> fields = decodeLine(lines[i]);
         if (i == 0) {
             if (!fields || fields->size() != 5 || (*fields)[0] != QLatin1String("H") ||
-                (*fields)[1] != kKind || (*fields)[2] != kVersion) {
+                (*fields)[1] != kKind ||
+                ((*fields)[2] != kVersion && (*fields)[2] != kFirstVersion)) {
                 r.problem = QStringLiteral("Il file «%1» non è un file di recupero delle letture.")
                                 .arg(QDir::toNativeSeparators(path));
                 r.droppedLines = int(lines.size());
@@ -470,9 +489,10 @@ LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
             }
             r.started = QDateTime::fromString((*fields)[3], Qt::ISODateWithMs);
             r.description = (*fields)[4];
+            first = (*fields)[2] == kFirstVersion;
             continue;
         }
-        if (!fields || !applyRecord(r.test, *fields)) {
+        if (!fields || !applyRecord(r.test, *fields, first)) {
             r.problem = QStringLiteral("Il file di recupero delle letture è danneggiato alla riga "
                                        "%1: le letture sono quelle fino alla riga precedente.")
                             .arg(i + 1);

@@ -9,6 +9,7 @@
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
+#include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/ReadingsSchema.h"
@@ -40,6 +41,10 @@ LoadTest savedReadings()
     settings.linearityLimit = 0.15;
     settings.settlingTolerance = 0.02;
     settings.calculatedDeflection = 3.8;
+    settings.testLoad = 420;
+    settings.laterCycleLimit = 0.15;
+    settings.minimumHold = 0.75;
+    settings.temperatureSpan = 2.5;
     if (!test.setSettings(settings).ok() || !test.setReading(5, 2, std::nullopt).ok())
         qFatal("saved readings");
     return test;
@@ -99,6 +104,8 @@ private slots:
     void eliminaTakesTheReadings();
     void eliminaOnAMalformedTableDeletesNothing();
     void oldArchiveGetsTheTablesAtTheFirstReadings();
+    void olderSettingsTableGetsItsColumnsWithReadings_data() { archivetest::backendRows(); }
+    void olderSettingsTableGetsItsColumnsWithReadings();
     void aJobWithoutReadingsClearsLeftoverReadings_data() { archivetest::backendRows(); }
     void aJobWithoutReadingsClearsLeftoverReadings();
 
@@ -191,6 +198,20 @@ void TestReadingsArchive::tablesRoundTrip_data()
         qFatal("odd row");
     tests.append({"fine resolutions, a third, negative values", odd});
 
+    LoadTest overnight = loadtest::make(QStringLiteral("F1:mezzeria T1:testimone:0,005"),
+                                        {QStringLiteral("0;carico;0;0,00;0,000"),
+                                         QStringLiteral("1;carico;200;1,10;0,015"),
+                                         QStringLiteral("2;scarico;0;0,20;0,010")});
+    const QStringList times = {QStringLiteral("12/03/2003 23:50"), QStringLiteral("23:59:30"),
+                               QStringLiteral("13/03/2003 00:10")};
+    for (qsizetype r = 0; r < times.size(); ++r) {
+        ReadingRow timed = overnight.rows()[r];
+        timed.time = times[r];
+        if (!overnight.setRow(r, timed).ok())
+            qFatal("overnight row");
+    }
+    tests.append({"a witness gauge, over midnight with dates and seconds", overnight});
+
     LoadTest planned = loadtest::workedExample();
     if (!planned.planSteps(438, 4).ok())
         qFatal("plan");
@@ -250,6 +271,17 @@ void TestReadingsArchive::badValuesAreReported_data()
             << "UPDATE ProvastaVerifica SET tolleranza = 'poca'"
             << "(tabella ProvastaVerifica): La tolleranza di stabilizzazione «poca» non è un "
                "numero.";
+        QTest::addRow("%s, %s", "a test load that is text", qPrintable(backend))
+            << "UPDATE ProvastaVerifica SET carico_di_prova = 'tutto'"
+            << "(tabella ProvastaVerifica): Il carico di prova «tutto» non è un numero.";
+        QTest::addRow("%s, %s", "a later cycles' limit of 0", qPrintable(backend))
+            << "UPDATE ProvastaVerifica SET limite_residuo_cicli = '0'"
+            << "(tabella ProvastaVerifica): Il limite del rapporto residuo dei cicli successivi "
+               "deve essere maggiore di 0";
+        QTest::addRow("%s, %s", "a negative hold", qPrintable(backend))
+            << "UPDATE ProvastaVerifica SET durata_minima = '-1'"
+            << "(tabella ProvastaVerifica): La durata minima al carico massimo deve essere un "
+               "numero da 0 in su";
     }
 }
 
@@ -514,6 +546,66 @@ void TestReadingsArchive::oldArchiveGetsTheTablesAtTheFirstReadings()
     bool found = true;
     fileReadings(file, 4, &found);
     QVERIFY(!found);
+}
+
+// An archive whose ProvastaVerifica was made before the test load, the later cycles' limit,
+// the minimum hold and the temperature span were stored: its readings read with their
+// defaults; a job without readings, or a write that fails, leaves the table as it was; the
+// first job with readings written adds the columns, and what the table held stays.
+void TestReadingsArchive::olderSettingsTableGetsItsColumnsWithReadings()
+{
+    const QString file = place(QStringLiteral("precedente"));
+    QVERIFY(archivetest::makeArchive(file, {archivetest::record(QStringLiteral("Primo")),
+                                            archivetest::record(QStringLiteral("Secondo"))})
+                .isEmpty());
+    const auto write = [&](qint64 counter, const LoadTest &test, bool failAfter = false) {
+        ArchiveFile archive(file);
+        if (!archive.open().ok())
+            return false;
+        return archive
+            .write([&](QSqlDatabase &db) {
+                const QSqlError error = ReadingsTables(db, file).replace(counter, test);
+                if (error.type() != QSqlError::NoError || !failAfter)
+                    return error;
+                return QSqlError(QString(), QStringLiteral("disco pieno"),
+                                 QSqlError::StatementError);
+            })
+            .ok();
+    };
+    const auto lacking = [&] {
+        Peek peek(file);
+        const ReadingsSchema::Inspection tables = ReadingsSchema::inspect(peek.db());
+        return tables.malformed.isEmpty() ? tables.lacking.value(ReadingsSchema::Settings)
+                                          : QStringList{tables.malformed};
+    };
+    QVERIFY(write(1, savedReadings()));
+    for (const char *column :
+         {"carico_di_prova", "limite_residuo_cicli", "durata_minima", "escursione_temperatura"})
+        QVERIFY(Peek(file).exec(
+            QStringLiteral("ALTER TABLE ProvastaVerifica DROP COLUMN %1").arg(column)));
+    const QStringList later = {"carico_di_prova", "limite_residuo_cicli", "durata_minima",
+                               "escursione_temperatura"};
+    QCOMPARE(lacking(), later);
+    LoadTest before = savedReadings();
+    LoadTestSettings settings = before.settings();
+    settings.testLoad.reset();
+    settings.laterCycleLimit = LoadTestSettings::defaultLaterCycleLimit;
+    settings.minimumHold = 0;
+    settings.temperatureSpan = LoadTestSettings::defaultTemperatureSpan;
+    QVERIFY(before.setSettings(settings).ok());
+    QCOMPARE(fileReadings(file, 1), before);
+
+    QVERIFY(write(2, LoadTest()));
+    QVERIFY(!write(2, loadtest::workedExample(), true));
+    QCOMPARE(lacking(), later);
+    bool found = true;
+    fileReadings(file, 2, &found);
+    QVERIFY(!found);
+
+    QVERIFY(write(2, loadtest::workedExample()));
+    QCOMPARE(lacking(), QStringList());
+    QCOMPARE(fileReadings(file, 1), before);
+    QCOMPARE(fileReadings(file, 2), loadtest::workedExample());
 }
 
 void TestReadingsArchive::aJobWithoutReadingsClearsLeftoverReadings()

@@ -64,6 +64,7 @@ private slots:
     void roundTrip();
     void variants_data();
     void variants();
+    void timesAsSpreadsheetsWriteThem();
     void badLine_data();
     void badLine();
     void importKeepsSettings();
@@ -123,6 +124,19 @@ void TestLoadTestCsv::roundTrip_data()
     if (!fine.setRow(1, odd).ok())
         qFatal("odd row");
     QTest::newRow("fine resolutions, odd values") << fine;
+    LoadTest overnight = loadtest::make(QStringLiteral("F1:mezzeria T1:testimone:0,005"),
+                                        {QStringLiteral("0;carico;0;0,00;0,000"),
+                                         QStringLiteral("1;carico;200;1,10;0,015"),
+                                         QStringLiteral("2;scarico;0;0,20;0,010")});
+    const QStringList times = {QStringLiteral("12/03/2003 23:50"), QStringLiteral("23:59:30"),
+                               QStringLiteral("13/03/2003 00:10")};
+    for (qsizetype r = 0; r < times.size(); ++r) {
+        ReadingRow row = overnight.rows()[r];
+        row.time = times[r];
+        if (!overnight.setRow(r, row).ok())
+            qFatal("overnight row");
+    }
+    QTest::newRow("a witness gauge, over midnight with dates and seconds") << overnight;
     QTest::newRow("gauges, no rows") << loadtest::make(QStringLiteral("F1:mezzeria"), {});
 }
 
@@ -192,6 +206,22 @@ void TestLoadTestCsv::variants()
     QCOMPARE(imported(file, known), issueTest());
 }
 
+// The forms of a time a spreadsheet or a logger saves, each kept as the program writes it.
+void TestLoadTestCsv::timesAsSpreadsheetsWriteThem()
+{
+    const QByteArray head = kIssueFile.left(kIssueFile.indexOf("0;carico"));
+    const LoadTest test = imported(head + "0;carico;0;2003-03-12 23:40;;0;0;0\n"
+                                          "0;carico;0;23:50:00;;0;0;0\n"
+                                          "1;carico;150;12/03/2003 23:59:59;;1;0;0\n"
+                                          "1;carico;150;13/03/2003 0:05;;1;0;0\n"
+                                          "1;carico;150;00:20;;1;0;0\n");
+    QStringList times;
+    for (const ReadingRow &row : test.rows())
+        times << row.time;
+    QCOMPARE(times, (QStringList{"12/03/2003 23:40", "23:50:00", "12/03/2003 23:59:59",
+                                 "13/03/2003 00:05", "00:20"}));
+}
+
 void TestLoadTestCsv::badLine_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -208,8 +238,18 @@ void TestLoadTestCsv::badLine_data()
         << head + "0;carico;0;;14\xB0;0;0;0\n"
         << "Riga 5, colonna 5: il testo non è in UTF-8 (salvare il file come CSV UTF-8).";
     QTest::newRow("bad time") << head + "0;carico;0;8.30;;0;0;0\n"
-                              << "Riga 5, colonna 4: l'ora «8.30» non è un'ora valida nella "
-                                 "forma hh:mm.";
+                              << "Riga 5, colonna 4: l'ora «8.30» non è valida: scrivere hh:mm, "
+                                 "gg/mm/aaaa hh:mm o aaaa-mm-gg hh:mm (anche con i secondi).";
+    const QString earlier = QStringLiteral(": se la prova è passata al giorno dopo, scrivere la "
+                                           "data (gg/mm/aaaa hh:mm).");
+    QTest::newRow("a time back on the same day")
+        << head + "0;carico;0;08:30;;0;0;0\n1;carico;150;08:10;;1;0;0\n"
+        << "Riga 6: l'ora 08:10 è precedente a quella della riga 5 (08:30)" + earlier;
+    // The lines are the file's: comments and rows without a time between them count.
+    QTest::newRow("past midnight without a date, lines between")
+        << head + "0;carico;0;12/03/2003 23:40;;0;0;0\n# notte\n1;carico;150;;;1;0;0\n"
+                  "1;carico;150;00:10:00;;1;0;0\n"
+        << "Riga 8: l'ora 00:10:00 è precedente a quella della riga 5 (12/03/2003 23:40)" + earlier;
     QTest::newRow("bad phase") << head + "0;carico;0;;;0;0;0\n1;sosta;150;;;1;0;0\n"
                                << "Riga 6, colonna 2: la fase «sosta» non è ammessa: scrivere "
                                   "carico o scarico.";
@@ -243,8 +283,8 @@ void TestLoadTestCsv::badLine_data()
            "dell'intestazione (A2, riga 4).";
     QTest::newRow("unknown position")
         << QByteArray(kIssueFile).replace("appoggio;appoggio", "appoggio;spalla")
-        << "Riga 2, colonna 4: la posizione «spalla» non è ammessa: scrivere mezzeria, appoggio "
-           "o altro.";
+        << "Riga 2, colonna 4: la posizione «spalla» non è ammessa: scrivere mezzeria, "
+           "appoggio, testimone o altro.";
     QTest::newRow("position missing")
         << QByteArray(kIssueFile).replace("mezzeria;appoggio;appoggio", "mezzeria;;appoggio")
         << "Riga 2, colonna 3: manca il valore del comparatore A1.";
@@ -288,7 +328,8 @@ void TestLoadTestCsv::badLine()
     QVERIFY(contents.value.gauges.isEmpty() && contents.value.rows.isEmpty());
 }
 
-// The reference gauge, the limits, the tolerance and the calculated deflection are the job's.
+// The settings (reference gauge, limits, tolerance, calculated deflection, test load, hold,
+// temperature span) are the job's.
 void TestLoadTestCsv::importKeepsSettings()
 {
     QTemporaryDir dir;
@@ -300,6 +341,10 @@ void TestLoadTestCsv::importKeepsSettings()
     settings.linearityLimit = 0.15;
     settings.settlingTolerance = 0.02;
     settings.calculatedDeflection = 3.5;
+    settings.testLoad = 300;
+    settings.laterCycleLimit = 0.1;
+    settings.minimumHold = 2;
+    settings.temperatureSpan = 5;
     QVERIFY(test.setSettings(settings).ok());
     QVERIFY(LoadTestCsv::exportFile(path, issueTest()).ok());
 

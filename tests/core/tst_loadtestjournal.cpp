@@ -139,6 +139,7 @@ private slots:
     void notAJournal();
     void countsBeyondTheLine_data();
     void countsBeyondTheLine();
+    void fileOfTheFirstVersion();
     void refusedChangeWritesNothing();
     void rewrittenWholeWhenLong();
     void leftoversAreTheFilesNoProgramHolds();
@@ -191,11 +192,15 @@ void TestLoadTestJournal::readBackAfterEveryKindOfChange()
     settings.referenceGauge = QStringLiteral("F1");
     settings.linearityLimit = 0.2;
     settings.settlingTolerance = 0.0;
+    settings.testLoad = 400.5;
+    settings.laterCycleLimit = 0.15;
+    settings.minimumHold = 1.5;
+    settings.temperatureSpan = 0;
     QVERIFY(window.setSettings(settings).ok());
     QVERIFY(journal.recordSettings(settings).ok());
     Gauge gauge;
     gauge.name = QStringLiteral("Tab\\\t");
-    gauge.position = GaugePosition::Other;
+    gauge.position = GaugePosition::Witness;
     QVERIFY(!window.insertGauge(1, gauge).ok()); // a tab is no part of a name
     gauge.name = QStringLiteral("T\\1 è");
     QVERIFY(window.insertGauge(1, gauge).ok());
@@ -300,7 +305,7 @@ void TestLoadTestJournal::countsBeyondTheLine_data()
 {
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<bool>("reads");
-    const QByteArray settings = "P\t\t0,25\t0,25\t\t\t";
+    const QByteArray settings = "P\t\t0,25\t0,25\t\t\t\t0,2\t0\t3\t";
     const QByteArray gauge = "F1\tmezzeria\t0,01\t";
     const QByteArray row = "0\tcarico\t0\t\t\t0";
     QTest::newRow("true counts") << settings + "1\t" + gauge + "1\t" + row << true;
@@ -335,6 +340,42 @@ void TestLoadTestJournal::countsBeyondTheLine()
                                                "riga precedente."));
     QVERIFY(recovered.test.isEmpty());
     QCOMPARE(recovered.description, kDescription);
+}
+
+// A file left by the program before the test load, the later cycles' limit, the hold and the
+// temperature span were settings: its records hold five settings, and it reads with the
+// defaults of the other four.
+void TestLoadTestJournal::fileOfTheFirstVersion()
+{
+    const auto line = [](const QByteArray &payload) {
+        return payload + '\t' +
+               QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex().left(16) +
+               '\n';
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letture-1-1.journal"));
+    writeBytes(path, line("H\tprovasta-letture\t1\t2026-12-18T19:18:58.549Z\tRossi Mario") +
+                         line("P\tF1\t0,25\t0,25\t\t3,5\t2\tF1\tmezzeria\t0,01\tT1\ttestimone\t"
+                              "0,005\t1\t0\tcarico\t0\t08:00\t14,5\t0\t0") +
+                         line("S\tF1\t0,1\t0,2\t0,02\t"));
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+    QCOMPARE(recovered.problem, QString());
+    QCOMPARE(recovered.description, QStringLiteral("Rossi Mario"));
+    LoadTestSettings settings;
+    settings.referenceGauge = QStringLiteral("F1");
+    settings.residualLimit = 0.1;
+    settings.linearityLimit = 0.2;
+    settings.settlingTolerance = 0.02;
+    QCOMPARE(recovered.test.settings(), settings);
+    QCOMPARE(recovered.test.gauges().value(1),
+             (Gauge{QStringLiteral("T1"), GaugePosition::Witness, 0.005}));
+    QCOMPARE(recovered.test.rows().size(), 1);
+
+    // Once restored, the journal is begun anew in the present form, and reads back the same.
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), recovered.test).ok());
+    QVERIFY(fileBytes(journal.filePath()).startsWith("H\tprovasta-letture\t2\t"));
+    QCOMPARE(LoadTestJournal::read(journal.filePath()).test, recovered.test);
 }
 
 void TestLoadTestJournal::refusedChangeWritesNothing()

@@ -689,6 +689,28 @@ void TestServerArchive::officeRoleOwnsTheTables()
     other.setText(QStringLiteral("Proprietario"), QStringLiteral("Di Neri"));
     QVERIFY(other.binding.update());
     QVERIFY2(other.errors.isEmpty(), qPrintable(other.errors.join('\n')));
+
+    // Made before the test load, the later cycles' limit, the hold and the temperature span
+    // were stored: a member who did not make the archive saves the first readings since, and
+    // the table gets its columns, still the office's.
+    for (const char *column :
+         {"carico_di_prova", "limite_residuo_cicli", "durata_minima", "escursione_temperatura"})
+        QCOMPARE(m_servers.asServerUser(
+                     QStringLiteral("ALTER TABLE provastaverifica DROP COLUMN %1").arg(column),
+                     database),
+                 QString());
+    const qint64 counter = other.binding.currentCounter();
+    const Esito written = ReadingsArchive::write(asUser(made, QStringLiteral("neri")), counter,
+                                                 ExampleJobs::firstReadings());
+    QVERIFY2(written.ok(), qPrintable(written.errore));
+    ReadingsArchive::RecordReadings read;
+    QVERIFY(ReadingsArchive::read(asUser(made, QStringLiteral("verdi")), counter, read).ok());
+    QCOMPARE(read.readings, ExampleJobs::firstReadings());
+    QCOMPARE(Peek(made)
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                        "table_name = 'provastaverifica'"))
+                 .toInt(),
+             10);
 }
 
 void TestServerArchive::countersWrittenByAnotherToolAreSteppedOver()

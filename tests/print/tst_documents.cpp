@@ -344,7 +344,7 @@ void TestDocuments::labelsSayWhatTheFieldsHold_data()
                        "Carico permanente dei tramezzi 80", "Bologna, lì"}
         << QStringList{"Carichi permanenti (1)", "Carichi permanenti (2)", ", li "};
     QTest::newRow("report") << "RelCol.rpt"
-                            << QStringList{"Freccia letta al termine del carico 0,50 mm",
+                            << QStringList{"Freccia letta al termine del carico 2,35 mm",
                                            "Bologna, lì 20/03/2003"}
                             << QStringList{"Freccia residua", "dopo lo scarico", ", li "};
     QTest::newRow("letter") << "Nomina.rpt" << QStringList{"Bologna, lì"} << QStringList{", li "};

@@ -8,6 +8,7 @@
 #include "../archive/ServerArchives.h"
 #include "Progress.h"
 #include "ToolRun.h"
+#include "archive/ReadingsArchive.h"
 #include "archive/ReadingsSchema.h"
 #include "archive/RecordBinding.h"
 
@@ -71,6 +72,8 @@ private slots:
     void exampleThereAndBack();
     void countersKeptAndGoneOn_data();
     void countersKeptAndGoneOn();
+    void olderArchiveCopied_data();
+    void olderArchiveCopied();
     void destinationsRefused_data();
     void destinationsRefused();
     void failedCopyLeavesNothing_data();
@@ -183,6 +186,49 @@ void TestCopia::countersKeptAndGoneOn()
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(Peek(destination).counters(), (QList<qint64>{1, 3, 90}));
     QCOMPARE(nextCounter(destination), 91);
+}
+
+void TestCopia::olderArchiveCopied_data()
+{
+    countersKeptAndGoneOn_data();
+}
+
+// An archive whose ProvastaVerifica was made before the test load, the later cycles' limit, the
+// hold and the temperature span were stored: what it holds is copied and found the same, and
+// the copy's new columns are empty, so its readings read and are judged as the original's.
+void TestCopia::olderArchiveCopied()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString example = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), example}).status, 0);
+    QString source = example;
+    if (from == QLatin1String("server")) {
+        source = emptyServer(QStringLiteral("da"));
+        QCOMPARE(ToolRun::run({QStringLiteral("copia"), example, source}).status, 0);
+    }
+    for (const char *column :
+         {"carico_di_prova", "limite_residuo_cicli", "durata_minima", "escursione_temperatura"})
+        QVERIFY(Peek(source).exec(
+            QStringLiteral("ALTER TABLE ProvastaVerifica DROP COLUMN %1").arg(column)));
+    const QString destination = place(to, QStringLiteral("a"));
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("2 uguali, 0 diversi")), qPrintable(run.out));
+    QCOMPARE(Peek(destination)
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM ProvastaVerifica WHERE "
+                                        "carico_di_prova IS NULL AND limite_residuo_cicli IS NULL "
+                                        "AND durata_minima IS NULL AND escursione_temperatura IS "
+                                        "NULL"))
+                 .toInt(),
+             1);
+    ReadingsArchive::RecordReadings original, copied;
+    QVERIFY(ReadingsArchive::read(source, 1, original).ok());
+    QVERIFY(ReadingsArchive::read(destination, 1, copied).ok());
+    QCOMPARE(copied.readings, original.readings);
+    const ToolRun checks = ToolRun::run({QStringLiteral("verifica"), destination, "1"});
+    QCOMPARE(checks.err, QString());
+    QCOMPARE(checks.out, ToolRun::run({QStringLiteral("verifica"), source, "1"}).out);
 }
 
 void TestCopia::destinationsRefused_data()

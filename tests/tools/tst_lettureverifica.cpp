@@ -1,34 +1,60 @@
 // provasta-archivio letture and verifica as a user runs them, on real archives made by the tool
-// itself: the readings of a CSV file go into a record and come out the same, the checks print
-// as the issue lists them, and every refusal is Italian, exits 1 (2 for wrong words) and leaves
-// the files as they were.
+// itself: the readings of a CSV file go into a record and come out the same (through
+// LibreOffice Calc too), the checks print as the issue lists them, an archive made before the
+// latest settings is judged and saved into without losing anything, and every refusal is
+// Italian, exits 1 (2 for wrong words) and leaves the files as they were.
 #include "../archive/ArchiveTestFiles.h"
 #include "../archive/ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/ReadingsArchive.h"
+#include "archive/ReadingsSchema.h"
 #include "archive/ReadingsTables.h"
 #include "core/ExampleJobs.h"
+#include "core/LoadTestAnalysis.h"
 #include "core/LoadTestCsv.h"
+#include "core/StatoLavoro.h"
+#include "readings/Riporta.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// The worked example of the issue: the checks are worked by hand there.
-const QByteArray kWorkedExample = "comparatori;F1;A1;A2\n"
-                                  "posizioni;mezzeria;appoggio;appoggio\n"
-                                  "risoluzioni;0,01;0,01;0,01\n"
-                                  "gradino;fase;carico;ora;temperatura;F1;A1;A2\n"
-                                  "0;carico;0;;;0,00;0,00;0,00\n"
-                                  "1;carico;200;;;1,04;0,02;0,02\n"
-                                  "2;carico;400;;;2,12;0,04;0,04\n"
-                                  "2;carico;400;;;2,15;0,04;0,06\n"
-                                  "3;scarico;200;;;1,35;0,03;0,03\n"
-                                  "4;scarico;0;;;0,25;0,01;0,01\n";
+// The worked example of the issue, on job 1 (n 3, L 500, E 200000, J 36800, test load 438):
+// zero at 08:20, F1 governs (f_max 2,09 against F2's 1,93), f_calc(438) = 2,906.
+const QByteArray kWorkedExample = "comparatori;F1;F2;A1;A2;T1\n"
+                                  "posizioni;mezzeria;mezzeria;appoggio;appoggio;testimone\n"
+                                  "risoluzioni;0,01;0,01;0,01;0,01;0,01\n"
+                                  "gradino;fase;carico;ora;temperatura;F1;F2;A1;A2;T1\n"
+                                  "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00\n"
+                                  "0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01\n"
+                                  "1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01\n"
+                                  "1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01\n"
+                                  "2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02\n"
+                                  "2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02\n"
+                                  "2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02\n"
+                                  "3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02\n"
+                                  "4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02\n"
+                                  "4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02\n";
+
+// A test stopped short: 400 of the job's 438 kg/m², the step at 400 still moving, the residual
+// read once. It passed every check before the test load and the settling counted.
+const QByteArray kStoppedShort = "comparatori;F1;A1;A2\n"
+                                 "posizioni;mezzeria;appoggio;appoggio\n"
+                                 "risoluzioni;0,01;0,01;0,01\n"
+                                 "gradino;fase;carico;ora;temperatura;F1;A1;A2\n"
+                                 "0;carico;0;;;0,00;0,00;0,00\n"
+                                 "1;carico;200;;;1,04;0,02;0,02\n"
+                                 "2;carico;400;;;2,12;0,04;0,04\n"
+                                 "2;carico;400;;;2,15;0,04;0,06\n"
+                                 "3;scarico;200;;;1,35;0,03;0,03\n"
+                                 "4;scarico;0;;;0,25;0,01;0,01\n";
 
 // The same readings as a logger writes them: a byte order mark, CRLF, comments, the decimal
 // point, times and temperatures, a reading not taken.
@@ -65,6 +91,37 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
+// The rows of the readings' tables of one record, each value as text ("-" for none), of the
+// columns the tables had when looked at.
+QStringList storedRows(const QString &archive, qint64 counter,
+                       const ReadingsSchema::Inspection &tables)
+{
+    const archivetest::Peek peek(archive);
+    const ArchiveDialect dialect = ArchiveDialect::of(peek.db());
+    QStringList out;
+    for (qsizetype t = 0; t < ReadingsSchema::tables().size(); ++t) {
+        const ReadingsSchema::TableDef table = tables.found(ReadingsSchema::Table(t));
+        QSqlQuery q(peek.db());
+        if (!q.exec(ReadingsSchema::selectAllStatement(table, dialect)))
+            out << q.lastError().text();
+        while (q.next()) {
+            if (q.value(0).toLongLong() != counter)
+                continue;
+            QStringList values;
+            for (int c = 0; c < table.columns.size(); ++c)
+                values << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
+            out << table.name + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+        }
+    }
+    return out;
+}
+
+ReadingsSchema::Inspection tablesOf(const QString &archive)
+{
+    const archivetest::Peek peek(archive);
+    return ReadingsSchema::inspect(peek.db());
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -81,8 +138,15 @@ private slots:
     void init();
     void newArchivesHaveTheTables();
     void verificaOfTheExampleJob();
+    void exampleJobHoldsTheFiguresOfItsReadings();
+    void jobOfTheRecord_data();
+    void jobOfTheRecord();
     void csvRoundTrip_data();
     void csvRoundTrip();
+    void throughCalc_data();
+    void throughCalc();
+    void olderArchive_data();
+    void olderArchive();
     void importKeepsTheSettings();
     void refusals_data();
     void refusals();
@@ -154,8 +218,10 @@ void TestLettureVerifica::newArchivesHaveTheTables()
 void TestLettureVerifica::verificaOfTheExampleJob()
 {
     // Net deflections 0; 0,565; 1,145; 1,75; 2,35 under load, 1,95; 1,495; 0,98; 0,30 on the
-    // way down; every hold within 0,01 mm. rho = 0,30 / 2,35; linearity 1 - (438 / 2,35) /
-    // (109,5 / 0,565); hysteresis 122,09 / 521,77.
+    // way down; every hold within 0,01 mm, the step at 438 read three times, the residual twice.
+    // rho = 0,30 / 2,35; f_el = 2,05 against f_calc(438) = 3 * 4,38 * 500^4 / (384 * 200000 *
+    // 36800) cm = 2,906 mm; linearity 1 - (438 / 2,35) / (109,5 / 0,565), step 1 the
+    // reference; hysteresis 122,09 / 521,77.
     const ToolRun run = ToolRun::run(
         {QStringLiteral("verifica"), path(QStringLiteral("esempio.mdb")), QStringLiteral("1")});
     QCOMPARE(run.err, QString());
@@ -169,7 +235,7 @@ void TestLettureVerifica::verificaOfTheExampleJob()
                                         "f_el",
                                         "2,05",
                                         "f_calcolata",
-                                        "4,06",
+                                        "2,91",
                                         "rapporto_residuo",
                                         "12,8",
                                         "indice_linearita",
@@ -185,8 +251,79 @@ void TestLettureVerifica::verificaOfTheExampleJob()
                                         "gradini_non_stabilizzati",
                                         "",
                                         "esito",
-                                        "PROVA SUPERATA"});
+                                        "PROVA SUPERATA",
+                                        "carico_massimo",
+                                        "438",
+                                        "carico_di_prova",
+                                        "438",
+                                        "gradino_carico_massimo",
+                                        "4",
+                                        "gradino_residuo",
+                                        "8",
+                                        "comparatori_giudicati",
+                                        "F1",
+                                        "ciclo_residuo",
+                                        "1",
+                                        "avvisi",
+                                        ""});
     QCOMPARE(run.out, expected.join(u'\n') + u'\n');
+}
+
+// The example's first job holds what RIPORTA puts into it from its own readings, so that its
+// documents (which print frecciamax and frecciafine) say what its test report says.
+void TestLettureVerifica::exampleJobHoldsTheFiguresOfItsReadings()
+{
+    ReadingsArchive::RecordReadings record;
+    QVERIFY(ReadingsArchive::read(path(QStringLiteral("esempio.mdb")), 1, record).ok());
+    const LoadTestAnalysis analysis(record.readings, record.job);
+    QList<Lavoro> jobs;
+    QVERIFY(ExampleJobs::complete(jobs).ok());
+    StatoLavoro stato;
+    stato.lavoro() = jobs[0];
+    QVERIFY(riportaFrecce(stato, analysis, 2).ok());
+    QCOMPARE(stato.lavoro().frecciamax, jobs[0].frecciamax);
+    QCOMPARE(stato.lavoro().frecciafine, jobs[0].frecciafine);
+    const archivetest::Peek peek(path(QStringLiteral("esempio.mdb")));
+    QCOMPARE(peek.value(1, QStringLiteral("frecciamax")).toString(), QStringLiteral(" 2,35"));
+    QCOMPARE(peek.value(1, QStringLiteral("frecciafine")).toString(), QStringLiteral(" 2,35"));
+}
+
+void TestLettureVerifica::jobOfTheRecord_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<qint64>("counter");
+    for (const QString &backend : archivetest::backends())
+        for (const qint64 counter : {1, 2})
+            QTest::addRow("%s, job %lld", qPrintable(backend), counter) << backend << counter;
+}
+
+// What verifica judges a record by is its job as reading the record into the program gives it
+// (the self weights ppc, ppn and ppm are columns, their sum pp is not).
+void TestLettureVerifica::jobOfTheRecord()
+{
+    QFETCH(QString, backend);
+    QFETCH(qint64, counter);
+    QList<Lavoro> jobs;
+    QVERIFY(ExampleJobs::complete(jobs).ok());
+    const LoadTestJob expected = LoadTestJob::of(jobs[counter - 1]);
+    ReadingsArchive::RecordReadings record;
+    QVERIFY(ReadingsArchive::read(exampleArchive(backend), counter, record).ok());
+    const LoadTestJob &job = record.job;
+    QCOMPARE(job.deflectionCoefficient, expected.deflectionCoefficient);
+    QCOMPARE(job.span, expected.span);
+    QCOMPARE(job.elasticModulus, expected.elasticModulus);
+    QCOMPARE(job.inertia, expected.inertia);
+    QCOMPARE(job.testLoad, expected.testLoad);
+    QCOMPARE(job.theoreticalDeflection, expected.theoreticalDeflection);
+    QCOMPARE(job.theoreticalLoad, expected.theoreticalLoad);
+    QCOMPARE(job.startDate, expected.startDate);
+    if (counter == 1) {
+        // As the issue works it: 3 * 4,38 * 500^4 / (384 * 200000 * 36800) cm; the whole load
+        // 150 + 50 + the self weights + 120 = 612 kg/m².
+        QCOMPARE(QString::number(*job.deflectionAt(438), 'f', 3), QStringLiteral("2.906"));
+        QCOMPARE(job.theoreticalLoad, 612.0);
+        QCOMPARE(job.startDate, QDate(2003, 3, 12));
+    }
 }
 
 void TestLettureVerifica::csvRoundTrip_data()
@@ -196,8 +333,55 @@ void TestLettureVerifica::csvRoundTrip_data()
     QTest::addColumn<QStringList>("verifica"); // empty: not compared
     LoadTest example = ExampleJobs::firstReadings();
     for (const QString &backend : archivetest::backends()) {
+        // F1: 1,01 (after 1,00: settled); 2,09 (2,05, 2,08, 2,09: settled); 1,34; 0,30 (after
+        // 0,31: settled); rho 0,30 / 2,09; f_el 1,79 against 2,91; linearity 1 - (438 / 2,09)
+        // / (219 / 1,01); hysteresis 105,12 / 465,375. F2 passes too, below F1. The hold at
+        // load 0 drifts by 0,02 mm: a warning.
         QTest::addRow("%s, %s", "the worked example of the issue", qPrintable(backend))
             << backend << kWorkedExample
+            << lines({"comparatore",
+                      "F1",
+                      "f_max",
+                      "2,09",
+                      "f_res",
+                      "0,30",
+                      "f_el",
+                      "1,79",
+                      "f_calcolata",
+                      "2,91",
+                      "rapporto_residuo",
+                      "14,4",
+                      "indice_linearita",
+                      "3,3",
+                      "isteresi",
+                      "22,6",
+                      "verifica_residuo",
+                      "sì",
+                      "verifica_elastica",
+                      "sì",
+                      "verifica_linearita",
+                      "sì",
+                      "gradini_non_stabilizzati",
+                      "0",
+                      "esito",
+                      "PROVA SUPERATA",
+                      "carico_massimo",
+                      "438",
+                      "carico_di_prova",
+                      "438",
+                      "gradino_carico_massimo",
+                      "2",
+                      "gradino_residuo",
+                      "4",
+                      "comparatori_giudicati",
+                      "F1, F2",
+                      "ciclo_residuo",
+                      "1",
+                      "avvisi",
+                      "F1: gradino 0 non stabilizzato"});
+        // f_calc(400) = 2,654 mm.
+        QTest::addRow("%s, %s", "a test stopped short", qPrintable(backend))
+            << backend << kStoppedShort
             << lines({"comparatore",
                       "F1",
                       "f_max",
@@ -207,7 +391,7 @@ void TestLettureVerifica::csvRoundTrip_data()
                       "f_el",
                       "1,86",
                       "f_calcolata",
-                      "4,06",
+                      "2,65",
                       "rapporto_residuo",
                       "11,4",
                       "indice_linearita",
@@ -221,9 +405,26 @@ void TestLettureVerifica::csvRoundTrip_data()
                       "verifica_linearita",
                       "sì",
                       "gradini_non_stabilizzati",
-                      "2",
+                      "",
                       "esito",
-                      "PROVA SUPERATA"});
+                      "VERIFICA INCOMPLETA: carico massimo applicato 400 kg/m² inferiore al carico "
+                      "di prova 438 kg/m²; F1, gradino 2 (carico massimo): non stabilizzato: "
+                      "ultime due frecce 2,08 e 2,10 mm; F1, gradino 4 (residuo): una sola "
+                      "lettura: la stabilizzazione non è dimostrata",
+                      "carico_massimo",
+                      "400",
+                      "carico_di_prova",
+                      "438",
+                      "gradino_carico_massimo",
+                      "2",
+                      "gradino_residuo",
+                      "4",
+                      "comparatori_giudicati",
+                      "F1",
+                      "ciclo_residuo",
+                      "1",
+                      "avvisi",
+                      ""});
         QTest::addRow("%s, %s", "a logger's file", qPrintable(backend))
             << backend << kLoggerFile << QStringList();
         QTest::addRow("%s, %s", "the example job's test", qPrintable(backend))
@@ -275,6 +476,164 @@ void TestLettureVerifica::csvRoundTrip()
     }
 }
 
+// A readings' file saved again by LibreOffice Calc under the Italian settings, as a collaudatore
+// who looks at the readings in a spreadsheet does: quotes only where needed, trailing empty
+// fields, "0,00" as "0", "08:00" as "08:00:00" (and, not saved as shown, the dates with their
+// seconds too). It imports back to the same readings, judged the same.
+void TestLettureVerifica::throughCalc_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("options"); // of Calc's CSV filter, import and export alike
+    // ";", '"' where a text needs it, UTF-8, from line 1, Italian, text unquoted, special
+    // numbers (times, dates) recognised; then, saving, the cells as shown or not.
+    const QString options = QStringLiteral("59,34,76,1,,1040,false,true");
+    const QByteArray example = LoadTestCsv::write(ExampleJobs::firstReadings());
+    for (const bool shown : {true, false}) {
+        const char *form = shown ? "as shown" : "not as shown";
+        const QString saved =
+            options + (shown ? QStringLiteral(",true") : QStringLiteral(",false"));
+        QTest::addRow("the example job's test, %s", form) << example << saved;
+        QTest::addRow("the worked example of the issue, %s", form) << kWorkedExample << saved;
+    }
+}
+
+void TestLettureVerifica::throughCalc()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, options);
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QFAIL("soffice is not installed: this test needs LibreOffice Calc (Debian package "
+              "libreoffice-calc-nogui, in scripts/packages; scripts/setup installs it).");
+    const QString archive = path(QStringLiteral("esempio.mdb"));
+    const QString in = path(QStringLiteral("letture.csv"));
+    const QString exported = path(QStringLiteral("esportate.csv"));
+    QVERIFY(writeFile(in, csv));
+    QCOMPARE(ToolRun::run({"letture", archive, "1", "--importa", in}).err, QString());
+    QCOMPARE(ToolRun::run({"letture", archive, "1", "--esporta", exported}).err, QString());
+
+    // Calc in a home of its own, as a user under it_IT.UTF-8 runs it.
+    const QDir calcDir(path(QStringLiteral("calc")));
+    QVERIFY(QDir().mkpath(calcDir.filePath(QStringLiteral("home"))));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), calcDir.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("it_IT.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("it_IT.UTF-8"));
+    QProcess calc;
+    calc.setProcessEnvironment(environment);
+    const QString filter = QStringLiteral("Text - txt - csv (StarCalc):") + options;
+    calc.start(soffice,
+               {QStringLiteral("--headless"), QStringLiteral("--infilter=") + filter,
+                QStringLiteral("--convert-to"), QStringLiteral("csv:") + filter,
+                QStringLiteral("--outdir"), calcDir.filePath(QStringLiteral("out")), exported});
+    QVERIFY2(calc.waitForFinished(180000), "LibreOffice Calc did not end within three minutes");
+    const QString resaved = calcDir.filePath(QStringLiteral("out/esportate.csv"));
+    QVERIFY2(calc.exitStatus() == QProcess::NormalExit && calc.exitCode() == 0 &&
+                 QFile::exists(resaved),
+             calc.readAllStandardError().constData());
+    // Calc did rewrite it, the times with their seconds.
+    QVERIFY2(fileBytes(resaved).contains(";08:20:00;"), fileBytes(resaved).constData());
+
+    const ToolRun imported = ToolRun::run({"letture", archive, "2", "--importa", resaved});
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.status, 0);
+    ReadingsArchive::RecordReadings before, after;
+    QVERIFY(ReadingsArchive::read(archive, 1, before).ok());
+    QVERIFY(ReadingsArchive::read(archive, 2, after).ok());
+    QCOMPARE(after.readings.gauges(), before.readings.gauges());
+    QCOMPARE(after.readings.rows().size(), before.readings.rows().size());
+    for (qsizetype r = 0; r < before.readings.rows().size(); ++r) {
+        ReadingRow was = before.readings.rows()[r];
+        ReadingRow is = after.readings.rows()[r];
+        // The same moment, written with its seconds.
+        const auto wasWhen = ReadingRow::whenOf(was.time);
+        const auto isWhen = ReadingRow::whenOf(is.time);
+        QVERIFY2(wasWhen && isWhen, qPrintable(was.time + QStringLiteral(" / ") + is.time));
+        QCOMPARE(isWhen->date, wasWhen->date);
+        QCOMPARE(isWhen->time, wasWhen->time);
+        is.time = was.time;
+        QCOMPARE(is, was);
+    }
+    // Judged the same, on the same job.
+    const QString judged = ToolRun::run({"verifica", archive, "1"}).out;
+    QVERIFY(ReadingsArchive::write(archive, 1, after.readings).ok());
+    QCOMPARE(ToolRun::run({"verifica", archive, "1"}).out, judged);
+}
+
+void TestLettureVerifica::olderArchive_data()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString &backend : archivetest::backends())
+        QTest::newRow(qPrintable(backend)) << backend;
+}
+
+// An archive made before the test load, the later cycles' limit, the minimum hold and the
+// temperature span were stored with the readings: its ProvastaVerifica lacks their columns.
+// Its readings open with their defaults and are judged by the present checks; reading it adds
+// nothing, and saving a job with readings into it adds the columns and keeps what it held.
+void TestLettureVerifica::olderArchive()
+{
+    QFETCH(QString, backend);
+    const QString archive = exampleArchive(backend);
+    LoadTest test = ExampleJobs::firstReadings();
+    LoadTestSettings settings;
+    settings.residualLimit = 0.2;
+    settings.settlingTolerance = 0.02;
+    settings.calculatedDeflection = 3;
+    QVERIFY(test.setSettings(settings).ok());
+    QVERIFY(ReadingsArchive::write(archive, 1, test).ok());
+    // The same job judged in an archive of today, for comparison.
+    const QString today = path(QStringLiteral("oggi.mdb"));
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), today}).status, 0);
+    QVERIFY(ReadingsArchive::write(today, 1, test).ok());
+    const QString judged = ToolRun::run({"verifica", today, "1"}).out;
+    QVERIFY2(judged.contains(QStringLiteral("\nesito\tPROVA SUPERATA\n")), qPrintable(judged));
+    {
+        const archivetest::Peek peek(archive);
+        for (const char *column :
+             {"carico_di_prova", "limite_residuo_cicli", "durata_minima", "escursione_temperatura"})
+            QVERIFY(peek.exec(
+                QStringLiteral("ALTER TABLE ProvastaVerifica DROP COLUMN %1").arg(column)));
+    }
+    const ReadingsSchema::Inspection older = tablesOf(archive);
+    QCOMPARE(older.malformed, QString());
+    QCOMPARE(older.lacking.value(ReadingsSchema::Settings).size(), 4);
+    const QStringList stored = storedRows(archive, 1, older);
+
+    ReadingsArchive::RecordReadings record;
+    QVERIFY(ReadingsArchive::read(archive, 1, record).ok());
+    QCOMPARE(record.readings, test);
+    const ToolRun run = ToolRun::run({"verifica", archive, "1"});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, judged);
+    QCOMPARE(ToolRun::run({"letture", archive, "1", "--esporta", path("esportate.csv")}).status, 0);
+    QCOMPARE(tablesOf(archive).lacking, older.lacking);
+
+    // A job with readings saved into it: the columns come with that write.
+    const QString in = path(QStringLiteral("letture.csv"));
+    QVERIFY(writeFile(in, kWorkedExample));
+    const ToolRun imported = ToolRun::run({"letture", archive, "2", "--importa", in});
+    QCOMPARE(imported.err, QString());
+    QCOMPARE(imported.status, 0);
+    const ReadingsSchema::Inspection now = tablesOf(archive);
+    QCOMPARE(now.malformed, QString());
+    QVERIFY(!now.older());
+    QCOMPARE(storedRows(archive, 1, older), stored);
+    QCOMPARE(archivetest::Peek(archive)
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM ProvastaVerifica WHERE contatore = 1 "
+                                        "AND carico_di_prova IS NULL AND limite_residuo_cicli IS "
+                                        "NULL AND durata_minima IS NULL AND escursione_temperatura "
+                                        "IS NULL"))
+                 .toInt(),
+             1);
+    QVERIFY(ReadingsArchive::read(archive, 1, record).ok());
+    QCOMPARE(record.readings, test);
+    QCOMPARE(ToolRun::run({"verifica", archive, "1"}).out, judged);
+    QVERIFY(ReadingsArchive::read(archive, 2, record).ok());
+    QCOMPARE(record.readings.rows(), csvReadings(kWorkedExample).rows());
+    QCOMPARE(record.readings.settings(), LoadTestSettings());
+}
+
 void TestLettureVerifica::importKeepsTheSettings()
 {
     const QString archive = path(QStringLiteral("esempio.mdb"));
@@ -283,8 +642,12 @@ void TestLettureVerifica::importKeepsTheSettings()
     settings.referenceGauge = QStringLiteral("F1");
     settings.residualLimit = 0.10;
     settings.linearityLimit = 0.2;
-    settings.settlingTolerance = 0.005;
+    settings.settlingTolerance = 0.015;
     settings.calculatedDeflection = 3;
+    settings.testLoad = 400;
+    settings.laterCycleLimit = 0.1;
+    settings.minimumHold = 0.5;
+    settings.temperatureSpan = 1;
     QVERIFY(test.setSettings(settings).ok());
     QVERIFY(ReadingsArchive::write(archive, 1, test).ok());
 
@@ -299,8 +662,9 @@ void TestLettureVerifica::importKeepsTheSettings()
     QCOMPARE(record.readings.settings(), settings);
     QCOMPARE(record.readings.rows(), csvReadings(kWorkedExample).rows());
 
-    // Judged by the record's own settings: rho 11,4 % over its limit of 10 %, against its
-    // typed calculated deflection.
+    // Judged by the record's own settings: rho 14,4 % over its limit of 10 %, against its
+    // typed calculated deflection and its test load; the hold at 438 kg/m² (40 minutes) is
+    // longer than its half hour.
     const ToolRun checked =
         ToolRun::run({QStringLiteral("verifica"), archive, QStringLiteral("1")});
     QCOMPARE(checked.status, 0);
@@ -309,6 +673,7 @@ void TestLettureVerifica::importKeepsTheSettings()
     QCOMPARE(out.value(8), QStringLiteral("verifica_residuo\tno"));
     QVERIFY2(out.value(12).startsWith(QStringLiteral("esito\tPROVA NON SUPERATA: ")),
              qPrintable(out.value(12)));
+    QCOMPARE(out.value(14), QStringLiteral("carico_di_prova\t400"));
 }
 
 void TestLettureVerifica::refusals_data()
@@ -351,7 +716,12 @@ void TestLettureVerifica::refusals_data()
         << "Argomenti non validi." << e;
     QTest::newRow("import: a bad line")
         << QStringList{"letture", e, "1", "--importa", "%1/sbagliato.csv"} << 1
-        << "Riga 9, colonna 3: il carico «-200» non è un numero da 0 in su" << e;
+        << "Riga 12, colonna 3: il carico «-219» non è un numero da 0 in su" << e;
+    QTest::newRow("import: a time back on the same day")
+        << QStringList{"letture", e, "1", "--importa", "%1/indietro.csv"} << 1
+        << "Riga 10: l'ora 09:10 è precedente a quella della riga 9 (09:20): se la prova è "
+           "passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm)."
+        << e;
     QTest::newRow("import: no such record")
         << QStringList{"letture", e, "99", "--importa", "%1/letture.csv"} << 1
         << "Nell'archivio \"%1/esempio.mdb\" non c'è il lavoro numero 99." << e;
@@ -384,9 +754,11 @@ void TestLettureVerifica::refusals()
     QFETCH(QString, said);
     QFETCH(QString, untouched);
     QByteArray bad = kWorkedExample;
-    bad.replace("3;scarico;200;", "3;scarico;-200;"); // line 9
+    bad.replace("3;scarico;219;", "3;scarico;-219;"); // line 12
     QVERIFY(writeFile(path(QStringLiteral("letture.csv")), kWorkedExample));
     QVERIFY(writeFile(path(QStringLiteral("sbagliato.csv")), bad));
+    QVERIFY(writeFile(path(QStringLiteral("indietro.csv")),
+                      QByteArray(kWorkedExample).replace(";09:40;", ";09:10;")));
     QVERIFY(writeFile(path(QStringLiteral("testo.mdb")), "Non sono un archivio.\n"));
     const QString readOnly = path(QStringLiteral("sola-lettura.mdb"));
     QVERIFY(QFile::copy(path(QStringLiteral("esempio.mdb")), readOnly));
