@@ -78,7 +78,8 @@ Parsed<QString> ReadingRow::parseTime(QStringView text)
             QStringLiteral("L'ora «%1» non è valida: scrivere hh:mm, gg/mm/aaaa hh:mm o "
                            "aaaa-mm-gg hh:mm (anche con i secondi).")
                 .arg(trimmed));
-    const bool seconds = trimmed.count(QLatin1Char(':')) == 2;
+    // Whole minutes read alike however written: a spreadsheet gives "08:20:00" for "08:20".
+    const bool seconds = when->time.second() != 0;
     QString out =
         when->time.toString(seconds ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
     if (when->date.isValid())

@@ -46,7 +46,8 @@ struct ReadingRow
     static Parsed<double> parseLoad(QStringView text);
     // A time: empty, or hours 0 to 23 and minutes 00 to 59 as "h:mm" or "hh:mm", with seconds
     // (":ss") or not, after a date ("gg/mm/aaaa " or "aaaa-mm-gg ") or not, as spreadsheets and
-    // loggers write them. Given back as "hh:mm" or "hh:mm:ss", after "gg/mm/aaaa " when dated.
+    // loggers write them. Given back as "hh:mm" (whole minutes) or "hh:mm:ss", after
+    // "gg/mm/aaaa " when dated.
     static Parsed<QString> parseTime(QStringView text);
     // The date and the time of a time given back by parseTime (no date: an invalid QDate).
     struct When

@@ -218,7 +218,7 @@ void TestLoadTestCsv::timesAsSpreadsheetsWriteThem()
     QStringList times;
     for (const ReadingRow &row : test.rows())
         times << row.time;
-    QCOMPARE(times, (QStringList{"12/03/2003 23:40", "23:50:00", "12/03/2003 23:59:59",
+    QCOMPARE(times, (QStringList{"12/03/2003 23:40", "23:50", "12/03/2003 23:59:59",
                                  "13/03/2003 00:05", "00:20"}));
 }
 
@@ -249,7 +249,7 @@ void TestLoadTestCsv::badLine_data()
     QTest::newRow("past midnight without a date, lines between")
         << head + "0;carico;0;12/03/2003 23:40;;0;0;0\n# notte\n1;carico;150;;;1;0;0\n"
                   "1;carico;150;00:10:00;;1;0;0\n"
-        << "Riga 8: l'ora 00:10:00 è precedente a quella della riga 5 (12/03/2003 23:40)" + earlier;
+        << "Riga 8: l'ora 00:10 è precedente a quella della riga 5 (12/03/2003 23:40)" + earlier;
     QTest::newRow("bad phase") << head + "0;carico;0;;;0;0;0\n1;sosta;150;;;1;0;0\n"
                                << "Riga 6, colonna 2: la fase «sosta» non è ammessa: scrivere "
                                   "carico o scarico.";

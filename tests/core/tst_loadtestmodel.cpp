@@ -219,10 +219,12 @@ void TestLoadTestModel::fieldReaders_data()
     reads("one digit of minutes", "ora", "12:5", badTime("12:5"));
     reads("no colon", "ora", "1230", badTime("1230"));
     // As spreadsheets and loggers write them.
-    reads("seconds", "ora", "12:30:00", "12:30:00");
+    reads("seconds", "ora", "12:30:05", "12:30:05");
+    reads("whole minutes with seconds", "ora", "12:30:00", "12:30");
     reads("seconds 60", "ora", "12:30:60", badTime("12:30:60"));
     reads("with an Italian date", "ora", "12/03/2003 8:00", "12/03/2003 08:00");
     reads("with a short Italian date", "ora", "1/3/2003 08:00:05", "01/03/2003 08:00:05");
+    reads("with a date, whole minutes", "ora", "12/03/2003 08:00:00", "12/03/2003 08:00");
     reads("with an ISO date", "ora", "2003-03-12 23:59:59", "12/03/2003 23:59:59");
     reads("29 February of a leap year", "ora", "29/02/2004 10:00", "29/02/2004 10:00");
     reads("29 February of another year", "ora", "29/02/2003 10:00", badTime("29/02/2003 10:00"));

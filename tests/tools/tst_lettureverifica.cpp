@@ -362,7 +362,7 @@ void TestLettureVerifica::csvRoundTrip_data()
                       "verifica_linearita",
                       "sì",
                       "gradini_non_stabilizzati",
-                      "0",
+                      "",
                       "esito",
                       "PROVA SUPERATA",
                       "carico_massimo",
@@ -378,7 +378,7 @@ void TestLettureVerifica::csvRoundTrip_data()
                       "ciclo_residuo",
                       "1",
                       "avvisi",
-                      "F1: gradino 0 non stabilizzato"});
+                      ""});
         // f_calc(400) = 2,654 mm.
         QTest::addRow("%s, %s", "a test stopped short", qPrintable(backend))
             << backend << kStoppedShort
@@ -405,7 +405,7 @@ void TestLettureVerifica::csvRoundTrip_data()
                       "verifica_linearita",
                       "sì",
                       "gradini_non_stabilizzati",
-                      "",
+                      "2",
                       "esito",
                       "VERIFICA INCOMPLETA: carico massimo applicato 400 kg/m² inferiore al carico "
                       "di prova 438 kg/m²; F1, gradino 2 (carico massimo): non stabilizzato: "
