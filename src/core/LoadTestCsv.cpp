@@ -3,6 +3,7 @@
 #include "numeri.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -64,7 +65,9 @@ Parsed<QList<Line>> splitLines(const QByteArray &bytes)
         line.number = int(i + 1);
         const QList<QByteArray> fields = bytesOfLine.split(';');
         for (qsizetype f = 0; f < fields.size(); ++f) {
-            QStringDecoder decoder(QStringDecoder::Utf8);
+            // Stateless: a sequence cut short at the end of the field is an error too, never
+            // a letter dropped.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString field = decoder(fields[f]);
             if (decoder.hasError())
                 return Parsed<QList<Line>>::rifiuto(line.problem(
@@ -169,14 +172,13 @@ QString Reader::readHeader(const Line &line)
     if (used <= kFixed)
         return line.problem(kFixed, QStringLiteral("l'intestazione non nomina alcun comparatore."));
     for (qsizetype c = kFixed; c < used; ++c) {
-        const Parsed<QString> name = Gauge::parseName(line.fields[c]);
+        const Parsed<QString> name = Gauge::parseName(LoadTestCsv::unquotedText(line.fields[c]));
         if (!name.ok())
             return line.problem(c, lowerFirst(name.errore));
         for (qsizetype other = 0; other < m_contents.gauges.size(); ++other) {
-            if (m_contents.gauges[other].name.compare(name.value, Qt::CaseInsensitive) == 0)
+            if (Gauge::sameName(m_contents.gauges[other].name, name.value))
                 return line.problem(c, QStringLiteral("il comparatore %1 è già nella colonna %2.")
-                                           .arg(name.value)
-                                           .arg(kFixed + other + 1));
+                                           .arg(name.value, QString::number(kFixed + other + 1)));
         }
         Gauge gauge;
         gauge.name = name.value;
@@ -198,14 +200,14 @@ QString Reader::checkGaugeLine(const std::optional<Line> &line, const QString &w
         return {};
     const qsizetype count = m_contents.gauges.size();
     if (line->used() > count + 1)
-        return line->problem(count + 1,
-                             QStringLiteral("la riga %1 ha più valori dei %2 comparatori "
-                                            "dell'intestazione (riga %3).")
-                                 .arg(what)
-                                 .arg(count)
-                                 .arg(m_header->number));
+        return line->problem(
+            count + 1, QStringLiteral("la riga %1 ha più valori dei %2 comparatori "
+                                      "dell'intestazione (riga %3).")
+                           .arg(what, QString::number(count), QString::number(m_header->number)));
     for (qsizetype g = 0; g < count; ++g) {
-        const QString value = line->fields.value(g + 1);
+        const QString value = what == kGaugesLine
+                                  ? LoadTestCsv::unquotedText(line->fields.value(g + 1))
+                                  : line->fields.value(g + 1);
         if (value.isEmpty())
             return line->problem(g + 1, QStringLiteral("manca il valore del comparatore %1.")
                                             .arg(m_contents.gauges[g].name));
@@ -213,10 +215,9 @@ QString Reader::checkGaugeLine(const std::optional<Line> &line, const QString &w
             return line->problem(g + 1, QStringLiteral("il comparatore «%1» non è quello della "
                                                        "colonna %2 dell'intestazione (%3, riga "
                                                        "%4).")
-                                            .arg(value)
-                                            .arg(kFixed + g + 1)
-                                            .arg(m_contents.gauges[g].name)
-                                            .arg(m_header->number));
+                                            .arg(value, QString::number(kFixed + g + 1),
+                                                 m_contents.gauges[g].name,
+                                                 QString::number(m_header->number)));
     }
     return {};
 }
@@ -224,7 +225,7 @@ QString Reader::checkGaugeLine(const std::optional<Line> &line, const QString &w
 const Gauge *Reader::known(const QString &name) const
 {
     for (const Gauge &gauge : m_known) {
-        if (gauge.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (Gauge::sameName(gauge.name, name))
             return &gauge;
     }
     return nullptr;
@@ -322,6 +323,26 @@ QString optionalText(const std::optional<double> &value, int minDecimals)
 
 } // namespace
 
+QString LoadTestCsv::quotedText(const QString &text)
+{
+    return startsAsFormula(text) || text.startsWith(QLatin1Char('\'')) ? QLatin1Char('\'') + text
+                                                                       : text;
+}
+
+QString LoadTestCsv::unquotedText(const QString &field)
+{
+    const QString rest = field.mid(1);
+    return field.startsWith(QLatin1Char('\'')) &&
+                   (startsAsFormula(rest) || rest.startsWith(QLatin1Char('\'')))
+               ? rest
+               : field;
+}
+
+bool LoadTestCsv::startsAsFormula(const QString &text)
+{
+    return !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front());
+}
+
 Parsed<LoadTestCsv::Contents> LoadTestCsv::read(const QByteArray &bytes, const QList<Gauge> &known)
 {
     const Parsed<QList<Line>> lines = splitLines(bytes);
@@ -335,7 +356,7 @@ QByteArray LoadTestCsv::write(const LoadTest &test)
     QStringList names{kGaugesLine}, positions{kPositionsLine}, resolutions{kResolutionsLine};
     QList<int> decimals;
     for (const Gauge &gauge : test.gauges()) {
-        names << gauge.name;
+        names << quotedText(gauge.name);
         positions << Gauge::positionText(gauge.position);
         resolutions << shortestDecimalComma(gauge.resolution);
         decimals << gauge.decimals();
@@ -374,6 +395,11 @@ Esito LoadTestCsv::importFile(const QString &path, LoadTest &test)
 
 Esito LoadTestCsv::exportFile(const QString &path, const LoadTest &test)
 {
+    // Replacing through a link, or creating a dangling link's target, would write elsewhere.
+    if (QFileInfo(path).isSymLink())
+        return Esito::rifiuto(QStringLiteral("Il file «%1» è un collegamento simbolico: non viene "
+                                             "seguito né sostituito.")
+                                  .arg(path));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(write(test)) < 0 || !file.commit())
         return Esito::rifiuto(QStringLiteral("Il file «%1» non si può scrivere.").arg(path));

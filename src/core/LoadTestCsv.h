@@ -49,6 +49,16 @@ public:
     // The file's gauges and rows replace the test's; its settings stay. Nothing changes when
     // the file cannot be read or holds a bad line.
     static Esito importFile(const QString &path, LoadTest &test);
-    // Written whole or not at all (the old file stays when writing fails).
+    // Written whole or not at all (the old file stays when writing fails); a symbolic link in
+    // the way is refused.
     static Esito exportFile(const QString &path, const LoadTest &test);
+
+    // A text field as written: one that a spreadsheet would take for a formula (it begins with
+    // =, +, -, @, a tab or a carriage return), or that begins with an apostrophe, gets a leading
+    // apostrophe, which unquotedText takes away again, so the round trip is exact.
+    static QString quotedText(const QString &text);
+    static QString unquotedText(const QString &field);
+
+private:
+    static bool startsAsFormula(const QString &text);
 };

@@ -315,7 +315,9 @@ Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
                                          .arg(QCoreApplication::applicationPid())
                                          .arg(m_started.toMSecsSinceEpoch())
                                          .arg(n == 0 ? QString() : QStringLiteral("-%1").arg(n)));
-        if (QFile::exists(path) || QFile::exists(JournalLock::lockPath(path)))
+        // A link of that name, even one to nothing, is someone else's: never written through.
+        if (QFile::exists(path) || QFileInfo(path).isSymLink() ||
+            QFile::exists(JournalLock::lockPath(path)))
             continue;
         m_lock = JournalLock::take(path);
     }
@@ -396,6 +398,10 @@ Esito LoadTestJournal::record(const QStringList &fields)
 Esito LoadTestJournal::rewrite()
 {
     m_file.close();
+    if (QFileInfo(m_file.fileName()).isSymLink()) {
+        m_rewriteNeeded = true;
+        return writeFailed();
+    }
     QSaveFile save(m_file.fileName());
     const QByteArray bytes = encodeLine({QStringLiteral("H"), kKind, kVersion,
                                          m_started.toString(Qt::ISODateWithMs), m_description}) +

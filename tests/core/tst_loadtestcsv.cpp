@@ -6,6 +6,7 @@
 #include "core/LoadTestCsv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,11 @@ void TestLoadTestCsv::roundTrip_data()
     }
     QTest::newRow("a witness gauge, over midnight with dates and seconds") << overnight;
     QTest::newRow("gauges, no rows") << loadtest::make(QStringLiteral("F1:mezzeria"), {});
+    // Names a spreadsheet would run as formulas, and names that begin with an apostrophe.
+    QTest::newRow("names that read as formulas")
+        << loadtest::make(QStringLiteral("=1+1:mezzeria +SUM(1):appoggio -A1:appoggio @A1:altro "
+                                         "'=x:altro 'A:altro"),
+                          {QStringLiteral("0;carico;0;0,00;0,00;0,00;0,00;0,00;0,00")});
 }
 
 void TestLoadTestCsv::roundTrip()
@@ -147,6 +153,11 @@ void TestLoadTestCsv::roundTrip()
     QVERIFY(!file.startsWith("\xEF\xBB\xBF"));
     QVERIFY(!file.contains('\r'));
     QCOMPARE(imported(file), test);
+    // No gauge name reaches a spreadsheet as a formula.
+    for (const QByteArray &line : file.split('\n').mid(0, 1) + file.split('\n').mid(3, 1)) {
+        for (const QByteArray &field : line.split(';'))
+            QVERIFY2(field.isEmpty() || !QByteArray("=+-@").contains(field.front()), line);
+    }
 }
 
 void TestLoadTestCsv::variants_data()
@@ -237,6 +248,13 @@ void TestLoadTestCsv::badLine_data()
     QTest::newRow("Latin-1 degree sign")
         << head + "0;carico;0;;14\xB0;0;0;0\n"
         << "Riga 5, colonna 5: il testo non è in UTF-8 (salvare il file come CSV UTF-8).";
+    // A Latin-1 letter at the very end of a field reads as a sequence cut short, not as nothing.
+    QTest::newRow("Latin-1 letter ending a load")
+        << head + "0;carico;0,5\xE8;;;0;0;0\n"
+        << "Riga 5, colonna 3: il testo non è in UTF-8 (salvare il file come CSV UTF-8).";
+    QTest::newRow("Latin-1 letter ending the line")
+        << head + "0;carico;0;;;0;0;0\xE8\n"
+        << "Riga 5, colonna 8: il testo non è in UTF-8 (salvare il file come CSV UTF-8).";
     QTest::newRow("bad time") << head + "0;carico;0;8.30;;0;0;0\n"
                               << "Riga 5, colonna 4: l'ora «8.30» non è valida: scrivere hh:mm, "
                                  "gg/mm/aaaa hh:mm o aaaa-mm-gg hh:mm (anche con i secondi).";
@@ -386,6 +404,17 @@ void TestLoadTestCsv::files()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), LoadTestCsv::write(test));
+
+    // A link in the way, to a file or to nothing, is neither followed nor replaced.
+    const QString target = dir.filePath(QStringLiteral("altrove.csv"));
+    const QString link = dir.filePath(QStringLiteral("collegamento.csv"));
+    QVERIFY(QFile::link(target, link));
+    QCOMPARE(LoadTestCsv::exportFile(link, test).errore,
+             QStringLiteral("Il file «%1» è un collegamento simbolico: non viene seguito né "
+                            "sostituito.")
+                 .arg(link));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QFileInfo(link).isSymLink());
 
     const QString nowhere = dir.filePath(QStringLiteral("nessuna/cartella.csv"));
     QCOMPARE(LoadTestCsv::exportFile(nowhere, test).errore,
