@@ -306,8 +306,8 @@ void TestStampa::needsNoDisplay()
 
 void TestStampa::testReportOfTheExampleArchive()
 {
-    // The fifth document with readings given by its caller: the worked example under the
-    // example's first job.
+    // The fifth document with readings given by its caller: the worked example of the checks
+    // under the example's first job.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(TestFiles::shareFolder()));
     const QString pdf = m_case->filePath(QStringLiteral("verbale.pdf"));
@@ -324,8 +324,8 @@ void TestStampa::testReportOfTheExampleArchive()
     const QString all = text.join('\n').simplified();
     for (const char *part :
          {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
-          "dodici marzo duemilatre (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
-          "= 2,9", "= 19,7", "PROVA SUPERATA", "Il Collaudatore"})
+          "dodici marzo duemilatre (12/03/2003)", "0,30 / 2,09 = 14,4", "2,09 − 0,30 = 1,79",
+          "= 3,3", "= 22,6", "PROVA SUPERATA", "Il Collaudatore"})
         QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
     QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,
              QStringLiteral("Il lavoro numero 2 non ha letture della prova di carico."));
