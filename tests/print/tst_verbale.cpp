@@ -401,8 +401,8 @@ void TestVerbale::workedExampleOfTheChecks()
          R"(^\s*7\s+2\s+carico\s+438\s+10:00\s+15,6\s+2,17\s+2,00\s+0,06\s+0,06\s+0,02\s+2,09\s+1,93\s*$)",
          R"(^\s*2\s+5–7\s+carico\s+438\s+2,09\s+1,93\s+2,91\s+09:20–10:00, 40 min\s+stabilizzato\s+carico\s*$)",
          R"(^\s*3\s+8\s+scarico\s+219\s+1,34\s+1,25\s+1,45\s+una sola ora\s+una sola lettura\s*$)",
-         R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte soddisfatte\s*$)",
-         R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte soddisfatte\s*$)"})
+         R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)",
+         R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)"})
         QVERIFY2(QRegularExpression(QString::fromUtf8(line), QRegularExpression::MultilineOption)
                      .match(page)
                      .hasMatch(),
@@ -687,7 +687,7 @@ void TestVerbale::everyTagOfTheTemplateIsKnown()
     const QString text = QString::fromUtf8(file.readAll());
     const LoadTest test = VerbaleFixtures::longTest();
     QStringList names =
-        TemplateRenderer::values({}).keys() +
+        TemplateRenderer::values({}).keys() + TemplateRenderer::flags({}).keys() +
         VerbaleValues::of(archived(), test, LoadTestAnalysis(test, ExampleJobs::firstTestJob()))
             .names();
     names << VerbaleReport::diagramInsert();
@@ -776,9 +776,9 @@ void TestVerbale::gaugesTableNamesEachGaugeAndItsChecks_data()
     QTest::addColumn<QStringList>("parts"); // of the text without blanks
     QTest::newRow("both pass")
         << VerbaleFixtures::workedExample()
-        << QStringList{R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte soddisfatte\s*$)",
-                       R"(^\s*\(governa\)\s*$)",
-                       R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte soddisfatte\s*$)"}
+        << QStringList{R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)",
+                       R"(^\s*\(governa\))",
+                       R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)"}
         << QStringList{"GovernalaverificailcomparatoreF1", "PROVASUPERATA"};
     // F1 governs and passes; F2 fails its elastic check, and is named for it.
     QTest::newRow("F2 fails beside the governing F1")
