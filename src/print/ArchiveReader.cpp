@@ -1,5 +1,7 @@
 #include "ArchiveReader.h"
 
+#include "ReadingsOutcome.h"
+
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveDialect.h"
 #include "archive/ArchiveFile.h"
@@ -227,8 +229,11 @@ template <typename Work> Esito withArchive(const QString &file, Work work)
 Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
                           QList<ArchiveRecord> &records)
 {
-    return withArchive(file,
-                       [&](QSqlDatabase &db) { return selectRecords(db, file, formula, records); });
+    const Esito esito = withArchive(
+        file, [&](QSqlDatabase &db) { return selectRecords(db, file, formula, records); });
+    if (esito.ok())
+        ReadingsOutcome::attachFromArchive(file, records);
+    return esito;
 }
 
 Esito ArchiveReader::counters(const QString &file, QList<qint64> &counters)

@@ -12,7 +12,8 @@
 class ArchiveReader
 {
 public:
-    // The matching records in counter order; a refusal names the file and the cause.
+    // The matching records in counter order, each with the outcome of its readings
+    // (ReadingsOutcome); a refusal names the file and the cause.
     static Esito read(const QString &file, const SelectionFormula &formula,
                       QList<ArchiveRecord> &records);
     // The counters of all its records in order, to be read one by one (a batch over a whole

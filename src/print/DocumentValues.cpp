@@ -1,5 +1,6 @@
 #include "DocumentValues.h"
 
+#include "ReadingsOutcome.h"
 #include "archive/ArchiveColumns.h"
 #include "core/Blanks.h"
 #include "core/Lavoro.h"
@@ -208,5 +209,7 @@ QMap<QString, QString> DocumentValues::of(const ArchiveRecord &record)
         if (it.value().isEmpty())
             it.value() = fillLine(it.key());
     out.insert(QStringLiteral("esito"), verdictOf(record));
+    // Empty without readings, never a line to fill in: no outcome is asked for by pen.
+    out.insert(ReadingsOutcome::outcomeName(), ReadingsOutcome::text(record));
     return out;
 }

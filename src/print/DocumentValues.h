@@ -16,7 +16,9 @@
 // - very long unbroken texts with a break chance every few characters, so that a text longer
 //   than its place on the page wraps anywhere and is laid out in linear time; a value longer
 //   than any field can be (from a file made elsewhere) is cut, saying so;
-// - "esito", the outcome of the test by the verdict rule, and "datainlettere", the whole date.
+// - "esito", the outcome of the test by the verdict rule, and "datainlettere", the whole date;
+// - "esito_prova", the outcome of the checks of the readings, empty for a job without
+//   readings (ReadingsOutcome).
 class DocumentValues
 {
 public:

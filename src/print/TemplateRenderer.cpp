@@ -1,11 +1,13 @@
 #include "TemplateRenderer.h"
 
 #include "DocumentValues.h"
+#include "ReadingsOutcome.h"
 #include "TemplateCheck.h"
 #include "ui/RuntimeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <kainjow/mustache.hpp>
@@ -18,6 +20,9 @@ struct TemplateRenderer::Parsed
     explicit Parsed(const std::string &text) : tmpl(text) {}
     kainjow::mustache::mustache tmpl;
     std::string source;
+    // The template shows the outcome of the readings ({{esito_prova}} or a section on
+    // {{#ha_letture}}).
+    bool showsOutcome = false;
 };
 
 namespace {
@@ -112,6 +117,14 @@ kainjow::mustache::data contextOf(const TemplateData &data, Sizes &sizes)
     return context;
 }
 
+bool showsOutcome(const QString &source)
+{
+    static const QRegularExpression tag(
+        QStringLiteral(R"(\{\{\s*[#^/&{]?\s*(%1|%2)\s*\})")
+            .arg(ReadingsOutcome::outcomeName(), ReadingsOutcome::flagName()));
+    return tag.match(source).hasMatch();
+}
+
 Esito malformed(const QString &origin, const QString &cause)
 {
     return Esito::rifiuto(
@@ -180,6 +193,7 @@ Esito TemplateRenderer::loadText(const QByteArray &utf8, const QString &origin)
         // library escapes nothing more, so what the program inserts itself goes in as it is.
         parsed->tmpl.set_custom_escape([](const std::string &s) { return s; });
         parsed->source = source;
+        parsed->showsOutcome = showsOutcome(decoded);
         m_parsed = std::move(parsed);
     } catch (const std::exception &e) {
         return malformed(origin, QString::fromLocal8Bit(e.what()));
@@ -200,14 +214,21 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
 {
     if (!m_parsed)
         return Esito::rifiuto(QStringLiteral("Nessun modello di stampa caricato."));
+    if (m_parsed->showsOutcome) {
+        const Esito readable = ReadingsOutcome::readable(record);
+        if (!readable.ok())
+            return readable;
+    }
     try {
         TemplateData own = data;
         const QMap<QString, QString> fields = values(record);
-        for (const QString &name : fields.keys()) {
+        const QMap<QString, bool> recordFlags = flags(record);
+        for (const QString &name : fields.keys() + recordFlags.keys()) {
             own.texts.remove(name);
             own.flags.remove(name);
             own.lists.remove(name);
         }
+        own.flags.insert(recordFlags);
         Sizes sizes;
         kainjow::mustache::data context = contextOf(own, sizes);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
@@ -243,4 +264,9 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
 QMap<QString, QString> TemplateRenderer::values(const ArchiveRecord &record)
 {
     return DocumentValues::of(record);
+}
+
+QMap<QString, bool> TemplateRenderer::flags(const ArchiveRecord &record)
+{
+    return {{ReadingsOutcome::flagName(), ReadingsOutcome::hasReadings(record)}};
 }

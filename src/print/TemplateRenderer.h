@@ -41,9 +41,13 @@ public:
 
     // What a template sees of a record (DocumentValues): every archive column, texts without
     // their padding blanks, numbers to their printed precision with the decimal comma, the
-    // date in words worked out from datainizio, an empty field as a line to fill in, "esito"
-    // and "datainlettere".
+    // date in words worked out from datainizio, an empty field as a line to fill in, "esito",
+    // "datainlettere" and the outcome of the readings "esito_prova" (ReadingsOutcome).
     static QMap<QString, QString> values(const ArchiveRecord &record);
+    // The flags a template sees of a record: "ha_letture", the job has readings. A template
+    // that shows the readings' outcome is refused for a record whose readings could not be
+    // read.
+    static QMap<QString, bool> flags(const ArchiveRecord &record);
 
 private:
     struct Parsed;

@@ -6,6 +6,7 @@
 #include "DiagramObject.h"
 #include "DocumentPrinter.h"
 #include "DocumentText.h"
+#include "ReadingsOutcome.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
 #include "TemplateRenderer.h"
@@ -62,9 +63,13 @@ Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readin
     if (!esito.ok())
         return esito;
     const LoadTestAnalysis analysis(readings, VerbaleValues::jobOf(record));
+    // The outcome of these readings, wherever the record comes from.
+    ArchiveRecord withOutcome = record;
+    ReadingsOutcome::attach(withOutcome, readings);
     QString rendered;
-    esito = renderer.render(record, rendered, {{diagramInsert(), DiagramObject::placeholder()}},
-                            VerbaleValues::of(record, readings, analysis));
+    esito =
+        renderer.render(withOutcome, rendered, {{diagramInsert(), DiagramObject::placeholder()}},
+                        VerbaleValues::of(record, readings, analysis));
     if (!esito.ok())
         return esito;
 

@@ -63,6 +63,13 @@ QString archiveReference(const ArchiveRecord &record)
     return QStringLiteral("scheda d'archivio n. ") + counter;
 }
 
+TemplateData valueItem(const QString &text)
+{
+    TemplateData item;
+    item.texts.insert(QStringLiteral("valore"), text);
+    return item;
+}
+
 QList<TemplateData> gaugesOf(const LoadTest &test, const Analysis &analysis)
 {
     QList<TemplateData> gauges;
@@ -105,6 +112,10 @@ QList<TemplateData> rowsOf(const LoadTest &test, const Analysis &analysis)
         item.lists.insert(QStringLiteral("letture"), cells);
         item.texts.insert(QStringLiteral("f"),
                           orNotComputed(deflectionText(analysis.rowDeflections().value(i))));
+        QList<TemplateData> deflections;
+        for (const Analysis::GaugeResult &gauge : analysis.gauges())
+            deflections << valueItem(orNotComputed(deflectionText(gauge.rowDeflections.value(i))));
+        item.lists.insert(QStringLiteral("frecce"), deflections);
         rows << item;
     }
     return rows;
@@ -125,17 +136,20 @@ QString branchText(Analysis::Branch branch)
     return QStringLiteral("ciclo successivo");
 }
 
-QString settlingText(const Analysis::GaugeStep &step)
+std::optional<double> settlingDelta(const Analysis::GaugeStep &step)
+{
+    if (!step.previous || !step.deflection)
+        return std::nullopt;
+    return std::abs(*step.deflection - *step.previous);
+}
+
+QString settlingText(Analysis::Settling settling, int rowsRead, std::optional<double> delta)
 {
     // To the thousandth: a difference just over a tolerance of 0,01 mm does not read as 0,01.
-    const std::optional<double> delta =
-        step.previous && step.deflection
-            ? std::optional<double>(std::abs(*step.deflection - *step.previous))
-            : std::nullopt;
     const QString difference = QStringLiteral("\u0394\u00A0=\u00A0") +
                                (delta ? fixedDecimalComma(*delta, 3) : QString()) + kUnitSpace +
                                QStringLiteral("mm");
-    switch (step.settling) {
+    switch (settling) {
     case Analysis::Settling::Settled:
         return QStringLiteral("stabilizzato (") + difference + QLatin1Char(')');
     case Analysis::Settling::Unsettled:
@@ -143,8 +157,34 @@ QString settlingText(const Analysis::GaugeStep &step)
     case Analysis::Settling::NotJudged:
         break;
     }
-    return step.rowsRead == 0 ? QStringLiteral("nessuna riga con la freccia")
-                              : QStringLiteral("una sola lettura");
+    return rowsRead == 0 ? QStringLiteral("nessuna riga con la freccia")
+                         : QStringLiteral("una sola lettura");
+}
+
+// One state for the step when every midspan gauge has the same (with the largest difference),
+// else each gauge's.
+QString stepSettlingText(const Analysis &analysis, qsizetype k)
+{
+    const QList<Analysis::GaugeResult> &gauges = analysis.gauges();
+    if (gauges.isEmpty())
+        return settlingText(Analysis::Settling::NotJudged, 0, std::nullopt);
+    bool same = true;
+    int rowsRead = gauges.first().steps[k].rowsRead;
+    std::optional<double> largest;
+    for (const Analysis::GaugeResult &g : gauges) {
+        same = same && g.steps[k].settling == gauges.first().steps[k].settling &&
+               (g.steps[k].rowsRead == 0) == (rowsRead == 0);
+        if (const std::optional<double> delta = settlingDelta(g.steps[k]))
+            largest = std::max(largest.value_or(0), *delta);
+    }
+    if (same)
+        return settlingText(gauges.first().steps[k].settling, rowsRead, largest);
+    QStringList each;
+    for (const Analysis::GaugeResult &g : gauges)
+        each << g.name + QStringLiteral(": ") +
+                    settlingText(g.steps[k].settling, g.steps[k].rowsRead,
+                                 settlingDelta(g.steps[k]));
+    return each.join(QStringLiteral("; "));
 }
 
 QString rowSpan(qsizetype first, qsizetype last)
@@ -153,7 +193,44 @@ QString rowSpan(qsizetype first, qsizetype last)
                          : wholeText(first + 1) + QChar(0x2013) + wholeText(last + 1);
 }
 
-// Every step in reading order, with the governing gauge's value.
+// "20 min", "1 h 05 min", "2 h"; a hold of less than a minute as such.
+QString durationText(double minutes)
+{
+    const qint64 whole = std::llround(minutes);
+    // A figure stays with its unit on the page.
+    const QString minute = kUnitSpace + QStringLiteral("min");
+    const QString hour = kUnitSpace + QStringLiteral("h");
+    if (whole == 0)
+        return minutes > 0 ? QStringLiteral("meno di 1") + minute : QStringLiteral("0") + minute;
+    const qint64 hours = whole / 60;
+    const qint64 rest = whole % 60;
+    if (hours == 0)
+        return QString::number(rest) + minute;
+    if (rest == 0)
+        return QString::number(hours) + hour;
+    return QString::number(hours) + hour + QLatin1Char(' ') +
+           QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0')) + minute;
+}
+
+void addHold(TemplateData &item, const Analysis::Step &step)
+{
+    const bool timed = !step.firstTime.isEmpty();
+    item.texts.insert(QStringLiteral("ora_inizio"),
+                      timed ? step.firstTime : VerbaleValues::notRead());
+    item.texts.insert(QStringLiteral("ora_fine"), timed ? step.lastTime : VerbaleValues::notRead());
+    QString hold;
+    if (step.holdMinutes)
+        hold = durationText(*step.holdMinutes);
+    else if (timed)
+        hold = QStringLiteral("una sola ora");
+    else
+        hold = QStringLiteral("ore non scritte");
+    item.texts.insert(QStringLiteral("durata"), hold);
+    item.flags.insert(QStringLiteral("ha_tenuta"), step.holdMinutes.has_value());
+}
+
+// Every step in reading order: the governing gauge's value (f), every midspan gauge's (frecce),
+// f_calc at its load, its hold and its settling.
 QList<TemplateData> stepsOf(const Analysis &analysis)
 {
     QList<TemplateData> out;
@@ -166,10 +243,18 @@ QList<TemplateData> stepsOf(const Analysis &analysis)
         item.texts.insert(QStringLiteral("gradino"), wholeText(step.number));
         item.texts.insert(QStringLiteral("righe"), rowSpan(step.firstRow, step.lastRow));
         item.texts.insert(QStringLiteral("ramo"), branchText(step.branch));
+        item.texts.insert(QStringLiteral("ciclo"),
+                          step.cycle > 0 ? wholeText(step.cycle) : VerbaleValues::notRead());
         item.texts.insert(QStringLiteral("carico"), VerbaleValues::loadText(step.load));
         item.texts.insert(QStringLiteral("f"), value.deflection ? deflectionText(value.deflection)
                                                                 : VerbaleValues::notComputed());
-        item.texts.insert(QStringLiteral("stabilizzazione"), settlingText(value));
+        QList<TemplateData> deflections;
+        for (const Analysis::GaugeResult &g : analysis.gauges())
+            deflections << valueItem(orNotComputed(deflectionText(g.steps[k].deflection)));
+        item.lists.insert(QStringLiteral("frecce"), deflections);
+        item.texts.insert(QStringLiteral("f_calc"), orNotComputed(deflectionText(step.calculated)));
+        addHold(item, step);
+        item.texts.insert(QStringLiteral("stabilizzazione"), stepSettlingText(analysis, k));
         QString note;
         if (analysis.peakStep() == k)
             note = QStringLiteral("carico massimo");
@@ -325,7 +410,6 @@ void addFirstCycle(TemplateData &data, const Analysis &a)
     data.texts.insert(QStringLiteral("f_el_testo"),
                       withUnit(deflectionText(a.elasticDeflection()), "mm"));
     data.texts.insert(QStringLiteral("retta_calcolata"), calculatedLineText(a));
-    data.flags.insert(QStringLiteral("ha_cicli_successivi"), !a.laterCycles().isEmpty());
 }
 
 // Numbers of steps or rows for the text: "2, 5". A comma with no blank ("2,5", as `verifica`
@@ -366,6 +450,289 @@ void addOutcome(TemplateData &data, const Analysis &a)
                       a.outcome() == Analysis::Outcome::Failed);
     data.flags.insert(QStringLiteral("verifica_incompleta"),
                       a.outcome() == Analysis::Outcome::Incomplete);
+}
+
+QString stepNumberOr(const Analysis &a, std::optional<qsizetype> index, const QString &none)
+{
+    return index ? wholeText(a.steps()[*index].number) : none;
+}
+
+QString shortResult(std::optional<bool> passed)
+{
+    if (!passed)
+        return VerbaleValues::notComputed();
+    return *passed ? QStringLiteral("sì") : QStringLiteral("NO");
+}
+
+QString percentOrNotComputed(std::optional<double> fraction)
+{
+    return fraction ? percentWithUnit(fraction) : VerbaleValues::notComputed();
+}
+
+QString cycleText(std::optional<int> cycle)
+{
+    return cycle ? wholeText(*cycle) : VerbaleValues::notRead();
+}
+
+// "tutte soddisfatte", the failed checks ("freccia elastica"), or what cannot be judged.
+QString gaugeOutcome(const Analysis::GaugeResult &g)
+{
+    if (!g.failed.isEmpty())
+        return QStringLiteral("NON soddisfatte: ") + g.failed.join(QStringLiteral(", "));
+    if (g.residualCheck && g.elasticCheck && g.linearityCheck)
+        return QStringLiteral("tutte soddisfatte");
+    return QStringLiteral("non determinabile");
+}
+
+// The table of every midspan gauge's figures and checks; the governing gauge marked.
+QList<TemplateData> gaugeFiguresOf(const Analysis &a)
+{
+    QList<TemplateData> out;
+    for (qsizetype i = 0; i < a.gauges().size(); ++i) {
+        const Analysis::GaugeResult &g = a.gauges()[i];
+        TemplateData item;
+        item.texts.insert(QStringLiteral("nome"), g.name);
+        item.texts.insert(QStringLiteral("f_max"), orNotComputed(deflectionText(g.maxDeflection)));
+        item.texts.insert(QStringLiteral("f_res"),
+                          orNotComputed(deflectionText(g.residualDeflection)));
+        item.texts.insert(QStringLiteral("rapporto_residuo"),
+                          percentOrNotComputed(g.residualRatio));
+        item.texts.insert(QStringLiteral("f_el"),
+                          orNotComputed(deflectionText(g.elasticDeflection)));
+        item.texts.insert(QStringLiteral("f_calc"),
+                          orNotComputed(deflectionText(a.calculatedDeflection())));
+        item.texts.insert(
+            QStringLiteral("indice_linearita"),
+            percentOrNotComputed(g.linearityReference ? g.linearityIndex : std::nullopt));
+        item.texts.insert(QStringLiteral("linearita_riferimento"),
+                          stepNumberOr(a, g.linearityReference, VerbaleValues::notRead()));
+        item.texts.insert(QStringLiteral("linearita_gradino"),
+                          stepNumberOr(a, g.linearityGoverning, VerbaleValues::notRead()));
+        item.texts.insert(QStringLiteral("isteresi"), percentOrNotComputed(g.hysteresisRatio));
+        item.texts.insert(QStringLiteral("verifica_residuo"), shortResult(g.residualCheck));
+        item.texts.insert(QStringLiteral("verifica_elastica"), shortResult(g.elasticCheck));
+        item.texts.insert(QStringLiteral("verifica_linearita"), shortResult(g.linearityCheck));
+        item.texts.insert(QStringLiteral("ciclo_residuo"), cycleText(g.residualCycle));
+        item.texts.insert(QStringLiteral("esito"), gaugeOutcome(g));
+        item.flags.insert(QStringLiteral("governa"), i == a.governingIndex());
+        item.flags.insert(QStringLiteral("riferimento"), g.reference);
+        out << item;
+    }
+    return out;
+}
+
+QString stepsRange(const Analysis &a, const Analysis::Cycle &cycle)
+{
+    const QString first = wholeText(a.steps()[cycle.startStep].number);
+    const QString last = cycle.endStep
+                             ? wholeText(a.steps()[*cycle.endStep].number)
+                             : wholeText(a.steps().last().number) + QStringLiteral(" (incompleto)");
+    return first + QChar(0x2013) + last;
+}
+
+// Whether a later cycle counts for the residual check, and why not when it does not.
+QString countsText(const Analysis &a, const Analysis::Cycle &cycle)
+{
+    if (!cycle.endStep)
+        return QStringLiteral("no: non torna a carico 0");
+    if (a.maxLoad() && cycle.maxLoad < *a.maxLoad())
+        return QStringLiteral("no: carico massimo inferiore a quello del primo ciclo");
+    return QStringLiteral("sì");
+}
+
+TemplateData cycleRow(const Analysis &a, const Analysis::Cycle &cycle, const QString &gauge)
+{
+    TemplateData item;
+    item.texts.insert(QStringLiteral("ciclo"), wholeText(cycle.number));
+    item.texts.insert(QStringLiteral("gradini"), stepsRange(a, cycle));
+    item.texts.insert(QStringLiteral("carico_massimo"), VerbaleValues::loadText(cycle.maxLoad));
+    item.texts.insert(QStringLiteral("comparatore"), gauge);
+    return item;
+}
+
+// Every cycle, for every midspan gauge: the first with its own figures, each later one from
+// the f at its start, whether it counts and its residual check.
+QList<TemplateData> cyclesOf(const Analysis &a)
+{
+    QList<TemplateData> out;
+    for (qsizetype c = 0; c < a.cycles().size(); ++c) {
+        const Analysis::Cycle &cycle = a.cycles()[c];
+        for (const Analysis::GaugeResult &g : a.gauges()) {
+            TemplateData item = cycleRow(a, cycle, g.name);
+            if (c == 0) {
+                item.texts.insert(QStringLiteral("f_inizio"), deflectionText(0.0));
+                item.texts.insert(QStringLiteral("f_max"),
+                                  orNotComputed(deflectionText(g.maxDeflection)));
+                item.texts.insert(QStringLiteral("f_res"),
+                                  orNotComputed(deflectionText(g.residualDeflection)));
+                item.texts.insert(QStringLiteral("rapporto"),
+                                  percentOrNotComputed(g.residualRatio));
+                item.texts.insert(QStringLiteral("conta"), QStringLiteral("primo ciclo"));
+                item.texts.insert(
+                    QStringLiteral("verifica"),
+                    shortResult(g.residualRatio
+                                    ? std::optional<bool>(*g.residualRatio <= a.residualLimit())
+                                    : std::nullopt));
+            } else {
+                const Analysis::LaterCycle later = g.laterCycles.value(c - 1);
+                item.texts.insert(QStringLiteral("f_inizio"),
+                                  orNotComputed(deflectionText(later.start)));
+                item.texts.insert(QStringLiteral("f_max"),
+                                  orNotComputed(deflectionText(later.max)));
+                item.texts.insert(QStringLiteral("f_res"),
+                                  orNotComputed(deflectionText(later.residual)));
+                item.texts.insert(QStringLiteral("rapporto"), percentOrNotComputed(later.ratio));
+                item.texts.insert(QStringLiteral("conta"), countsText(a, cycle));
+                item.texts.insert(QStringLiteral("verifica"), later.counts
+                                                                  ? shortResult(later.residualCheck)
+                                                                  : VerbaleValues::notRead());
+            }
+            out << item;
+        }
+    }
+    return out;
+}
+
+QList<TemplateData> textItems(const QStringList &texts)
+{
+    QList<TemplateData> out;
+    for (const QString &text : texts) {
+        TemplateData item;
+        item.texts.insert(QStringLiteral("testo"), text);
+        out << item;
+    }
+    return out;
+}
+
+// The warnings, the causes of an incomplete verdict and each gauge's failed checks, each as a
+// list of its own with a flag for its paragraph.
+void addOutcomeDetails(TemplateData &data, const Analysis &a)
+{
+    const QList<std::pair<const char *, QStringList>> lists = {
+        {"avvisi_elenco", a.warnings()},
+        {"cause", a.incompleteCauses()},
+        {"verifiche_mancate", a.failedChecks()},
+    };
+    for (const auto &[name, texts] : lists) {
+        const QString list = QString::fromLatin1(name);
+        data.lists.insert(list, textItems(texts));
+        data.flags.insert(QStringLiteral("ha_") + list, !texts.isEmpty());
+    }
+    data.lists.insert(QStringLiteral("misure"), gaugeFiguresOf(a));
+    data.lists.insert(QStringLiteral("cicli"), cyclesOf(a));
+    data.flags.insert(QStringLiteral("ha_cicli_successivi"), a.cycles().size() > 1);
+    data.texts.insert(QStringLiteral("numero_mezzeria"), wholeText(a.gauges().size()));
+    data.texts.insert(QStringLiteral("limite_cicli_successivi"),
+                      percentWithUnit(a.laterCycleLimit()));
+    const std::optional<int> cycle = a.residualCycle();
+    QString residualCycle = QStringLiteral("non verificata");
+    if (cycle)
+        residualCycle = *cycle == 1 ? QStringLiteral("al primo ciclo")
+                                    : QStringLiteral("al ciclo %1").arg(*cycle);
+    data.texts.insert(QStringLiteral("ciclo_residuo_testo"), residualCycle);
+    data.flags.insert(QStringLiteral("residuo_ciclo_successivo"), cycle && *cycle > 1);
+}
+
+// "5", "5 e 6", "1, 2, 3 e 4".
+QString italianList(const QList<int> &numbers)
+{
+    QStringList parts;
+    for (const int n : numbers)
+        parts << wholeText(n);
+    if (parts.size() < 2)
+        return parts.join(QString());
+    const QString last = parts.takeLast();
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+}
+
+QString atSteps(const QList<int> &numbers)
+{
+    return (numbers.size() == 1 ? QStringLiteral("al gradino ") : QStringLiteral("ai gradini ")) +
+           italianList(numbers);
+}
+
+// The tolerance every midspan gauge's settling is judged with, when they share one.
+std::optional<double> commonTolerance(const Analysis &a)
+{
+    std::optional<double> tolerance;
+    for (const Analysis::GaugeResult &g : a.gauges()) {
+        if (tolerance && std::abs(*tolerance - g.tolerance) > 1e-9)
+            return std::nullopt;
+        tolerance = g.tolerance;
+    }
+    return tolerance;
+}
+
+// What the readings show of holding each step: the steps that settled on every midspan gauge,
+// those whose last two deflections still moved, and those read once (nothing shown either way).
+QString holdingSentence(const Analysis &a)
+{
+    QString sentence =
+        QStringLiteral("Il carico è stato applicato sulla fascia per gradini successivi");
+    sentence += a.firstCycleComplete()
+                    ? QStringLiteral(" e poi rimosso per gradini fino allo scarico completo.")
+                    : QStringLiteral("; lo scarico completo fino a carico 0 non risulta dalle "
+                                     "letture.");
+    QList<int> moving, once;
+    for (const int number : a.unsettledStepNumbers()) {
+        bool moved = false;
+        for (qsizetype k = 0; k < a.steps().size(); ++k) {
+            if (a.steps()[k].number != number)
+                continue;
+            for (const Analysis::GaugeResult &g : a.gauges())
+                moved = moved || g.steps[k].settling == Analysis::Settling::Unsettled;
+        }
+        (moved ? moving : once) << number;
+    }
+    const QList<int> settled = a.settledStepNumbers();
+    const std::optional<double> tolerance = commonTolerance(a);
+    const QString within =
+        tolerance ? QStringLiteral(" entro %1 mm").arg(shortestDecimalComma(*tolerance, 2))
+                  : QStringLiteral(" entro la tolleranza di ciascuno");
+    if (!settled.isEmpty())
+        sentence += QStringLiteral(" Le letture si sono stabilizzate %1 (ultime due frecce di "
+                                   "ogni comparatore in mezzeria%2).")
+                        .arg(atSteps(settled), within);
+    else
+        sentence += QStringLiteral(" Le letture non mostrano la stabilizzazione di alcun gradino.");
+    if (!moving.isEmpty())
+        sentence +=
+            QStringLiteral(" Non si sono stabilizzate %1: le ultime due frecce differiscono "
+                           "di più.")
+                .arg(atSteps(moving));
+    if (!once.isEmpty()) {
+        QString where = atSteps(once);
+        where[0] = where[0].toUpper();
+        sentence += QStringLiteral(" %1 la stabilizzazione non è dimostrata (una sola lettura con "
+                                   "la freccia).")
+                        .arg(where);
+    }
+    return sentence;
+}
+
+// The loads and the two calculated deflections, each with the load it is for: the test load
+// of the readings, P_max as applied, f_calc for the load applied (or the value typed) and the
+// job's theoretical deflection for the whole load.
+void addLoadsAndDeflections(TemplateData &data, const LoadTest &test, const Analysis &a)
+{
+    data.texts.insert(QStringLiteral("carico_di_prova"), a.testLoad() > 0
+                                                             ? VerbaleValues::loadText(a.testLoad())
+                                                             : VerbaleValues::notComputed());
+    data.flags.insert(QStringLiteral("carico_prova_indicato"),
+                      test.settings().testLoad.has_value());
+    data.texts.insert(QStringLiteral("carico_teorico"),
+                      a.theoreticalLoad() > 0 ? VerbaleValues::loadText(a.theoreticalLoad())
+                                              : VerbaleValues::notComputed());
+    data.flags.insert(QStringLiteral("f_calcolata_indicata"), a.calculatedTyped());
+    QString origin = QStringLiteral("non disponibile");
+    if (a.calculatedTyped())
+        origin = QStringLiteral("valore indicato dal collaudatore");
+    else if (a.maxLoad() && a.calculatedDeflection())
+        origin = QStringLiteral("P = ") + VerbaleValues::loadText(*a.maxLoad()) + kUnitSpace +
+                 QStringLiteral("kg/m²");
+    data.texts.insert(QStringLiteral("f_calcolata_origine"), origin);
+    data.texts.insert(QStringLiteral("stabilizzazione_testo"), holdingSentence(a));
+    data.texts.insert(QStringLiteral("comparatore_riferimento"), orNotComputed(a.referenceName()));
 }
 
 } // namespace
@@ -424,10 +791,6 @@ TemplateData VerbaleValues::of(const ArchiveRecord &record, const LoadTest &test
     data.texts.insert(QStringLiteral("numero_righe"), wholeText(test.rows().size()));
     data.texts.insert(QStringLiteral("tolleranza"),
                       shortestDecimalComma(analysis.settlingTolerance(), 2));
-    data.texts.insert(QStringLiteral("f_calcolata_origine"),
-                      test.settings().calculatedDeflection
-                          ? QStringLiteral("valore indicato dal collaudatore")
-                          : QStringLiteral("freccia calcolata per il carico applicato"));
     data.lists.insert(QStringLiteral("comparatori"), gaugesOf(test, analysis));
     data.lists.insert(QStringLiteral("righe"), rowsOf(test, analysis));
     data.lists.insert(QStringLiteral("gradini"), stepsOf(analysis));
@@ -439,5 +802,7 @@ TemplateData VerbaleValues::of(const ArchiveRecord &record, const LoadTest &test
     addHysteresis(data, analysis);
     addWarnings(data, analysis);
     addOutcome(data, analysis);
+    addOutcomeDetails(data, analysis);
+    addLoadsAndDeflections(data, test, analysis);
     return data;
 }

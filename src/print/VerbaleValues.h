@@ -11,8 +11,12 @@ class LoadTest;
 class LoadTestAnalysis;
 
 // What the test report (verbale.rpt) sees of a load test beside its job's record: the gauges, a
-// row for each reading row with one cell per gauge, the steps with their net deflection and
-// settling, and each check with its figures, its limit and its result. Figures are those of
+// row for each reading row with one cell per gauge and the net deflection of every midspan
+// gauge, the steps with those deflections, f_calc at their load, their hold and settling, every
+// midspan gauge's figures and checks, every cycle, the loads and both calculated deflections
+// with the load each is for, the sentence on holding the steps as the readings show it, and
+// the governing gauge's checks with their figures, limits and results, the warnings, the
+// causes of an incomplete verdict and the failed checks. Figures are those of
 // `provasta-archivio verifica` (LoadTestReport's texts); readings show their gauge's decimals;
 // a value not read or not computable prints as a dash or "n.c.", never as an empty place.
 class VerbaleValues
@@ -26,8 +30,6 @@ public:
     static TemplateData of(const ArchiveRecord &record, const LoadTest &test,
                            const LoadTestAnalysis &analysis);
 
-    // The job's theoretical deflection (frecciateor) as the archive holds it, read as reading a
-    // record reads it; 0 when the record has none.
     // A number column of the record as the archive stores it; 0 when it reads as none.
     static double numberOf(const ArchiveRecord &record, const QString &name);
     // What the checks take from the job of the record.

@@ -1,11 +1,12 @@
 #pragma once
 
-// The load tests the report is printed for: the worked example of the readings, and a long test
-// of 60 rows and 8 gauges as a logger gives it on site (three midspan gauges, four at the
-// supports, one elsewhere; ten loading steps held for three readings each, nine unloading
-// steps, the residual read twice).
+// The load tests the report is printed for: the worked example of the checks, two midspan
+// gauges of which the second fails, and a long test of 60 rows and 8 gauges as a logger gives
+// it on site (three midspan gauges, four at the supports, one elsewhere; ten loading steps held
+// for three readings each, nine unloading steps, the residual read twice).
 
 #include "core/LoadTest.h"
+#include "core/LoadTestCsv.h"
 
 #include <QStringList>
 
@@ -14,32 +15,61 @@
 
 namespace VerbaleFixtures {
 
-// The worked example of the readings: F1 at midspan, A1 and A2 at the supports; f per step 0;
-// 1,02; 2,10 (after 2,08: not settled); 1,32; 0,24.
+// A test from the text of its CSV file, as the collaudatore imports it.
+inline LoadTest fromCsv(const char *csv)
+{
+    const Parsed<LoadTestCsv::Contents> read = LoadTestCsv::read(QByteArray(csv));
+    if (!read.ok())
+        qFatal("fixture: %s", qPrintable(read.errore));
+    LoadTest test;
+    const Esito set = test.setReadings(read.value.gauges, read.value.rows);
+    if (!set.ok())
+        qFatal("fixture: %s", qPrintable(set.errore));
+    return test;
+}
+
+// The worked example of the checks, on job 1 of the example archive (n 3, L 500, E 200000,
+// J 36800, test load 438 kg/m²): zero at 08:20, a witness gauge, two midspan gauges. F1: f_max
+// 2,09, f_res 0,30, ρ 14,4 %, f_el 1,79 against f_calc(438) 2,91, linearity 3,3 % (step 2
+// against step 1), hysteresis 22,6 %; F2: f_max 1,93, f_res 0,29, ρ 15,0 %, f_el 1,64,
+// linearity 3,6 %. F1 governs; PROVA SUPERATA.
 inline LoadTest workedExample()
 {
-    LoadTest test;
-    test.insertGauge(0, Gauge{QStringLiteral("F1"), GaugePosition::Midspan, 0.01});
-    test.insertGauge(1, Gauge{QStringLiteral("A1"), GaugePosition::Support, 0.01});
-    test.insertGauge(2, Gauge{QStringLiteral("A2"), GaugePosition::Support, 0.01});
-    const struct
-    {
-        int step;
-        Phase phase;
-        double load, f1, a1, a2;
-    } rows[] = {
-        {0, Phase::Loading, 0, 0.00, 0.00, 0.00},     {1, Phase::Loading, 200, 1.04, 0.02, 0.02},
-        {2, Phase::Loading, 400, 2.12, 0.04, 0.04},   {2, Phase::Loading, 400, 2.15, 0.04, 0.06},
-        {3, Phase::Unloading, 200, 1.35, 0.03, 0.03}, {4, Phase::Unloading, 0, 0.25, 0.01, 0.01}};
-    for (const auto &r : rows) {
-        ReadingRow row;
-        row.step = r.step;
-        row.phase = r.phase;
-        row.load = r.load;
-        row.readings = {r.f1, r.a1, r.a2};
-        test.insertRow(test.rows().size(), row);
-    }
-    return test;
+    return fromCsv("comparatori;F1;F2;A1;A2;T1\n"
+                   "posizioni;mezzeria;mezzeria;appoggio;appoggio;testimone\n"
+                   "risoluzioni;0,01;0,01;0,01;0,01;0,01\n"
+                   "gradino;fase;carico;ora;temperatura;F1;F2;A1;A2;T1\n"
+                   "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00\n"
+                   "0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01\n"
+                   "1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01\n"
+                   "1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01\n"
+                   "2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02\n"
+                   "2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02\n"
+                   "2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02\n"
+                   "3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02\n"
+                   "4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02\n"
+                   "4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02\n");
+}
+
+// Two midspan gauges on the same job, the second one failing: F1 governs (f_max 3,10 mm) and
+// passes every check (f_el 2,80 mm against f_calc(438) 2,91 mm); F2 (f_max 3,00 mm) recovers
+// almost all of it, and its f_el of 2,95 mm is above the calculated one: PROVA NON SUPERATA:
+// F2: freccia elastica. Step 3 is read once.
+inline LoadTest twoGaugesFailed()
+{
+    return fromCsv("comparatori;F1;F2;A1\n"
+                   "posizioni;mezzeria;mezzeria;appoggio\n"
+                   "gradino;fase;carico;ora;temperatura;F1;F2;A1\n"
+                   "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00\n"
+                   "0;carico;0;08:15;14,5;0,00;0,00;0,00\n"
+                   "1;carico;219;08:35;14,8;1,52;1,48;0,00\n"
+                   "1;carico;219;08:50;14,9;1,53;1,48;0,00\n"
+                   "2;carico;438;09:10;15,1;3,08;2,98;0,00\n"
+                   "2;carico;438;09:40;15,3;3,10;3,00;0,00\n"
+                   "2;carico;438;10:10;15,4;3,10;3,00;0,00\n"
+                   "3;scarico;219;10:30;15,6;1,80;1,60;0,00\n"
+                   "4;scarico;0;10:50;15,8;0,31;0,06;0,00\n"
+                   "4;scarico;0;11:20;15,9;0,30;0,05;0,00\n");
 }
 
 // A reading rounded to the gauge's 0,01 mm, as a dial shows it.
@@ -82,17 +112,17 @@ inline LoadTest longTest()
         ++rowIndex;
     };
     // Loading: f ≈ 0,0052 mm per kg/m², softening a little towards the top, creeping while
-    // held (at the maximum load by more than a gauge division: not settled). Unloading: back
+    // held (at step 5 by more than a gauge division: not settled, a warning). Unloading: back
     // along a straight line to the residual, recovering while held.
     auto curve = [](double load) { return 0.0052 * load * (1 + load / 4000); };
     add(0, Phase::Loading, 0, 0, 0);
     for (int step = 1; step <= 10; ++step) {
         const double load = 50.0 * step;
-        const double creep = step == 10 ? 0.02 : 0.004;
+        const double creep = step == 5 ? 0.02 : 0.004;
         for (int hold = 0; hold < 3; ++hold)
             add(step, Phase::Loading, load, curve(load) + creep * hold, 0.0002 * load);
     }
-    const double top = curve(500) + 0.04;
+    const double top = curve(500) + 0.008;
     const double residual = 0.26;
     for (int step = 11; step <= 19; ++step) {
         const double load = 50.0 * (20 - step);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(QList<bool>)
+
 class TestStampa : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ private slots:
     void walArchiveLeavesNothingBeside_data();
     void walArchiveLeavesNothingBeside();
     void testReportOfTheExampleArchive();
+    void relazioneTellsTheReadingsOutcome_data();
+    void relazioneTellsTheReadingsOutcome();
+    void spoiltReadingsRefuseOnlyTheOutcome_data();
+    void spoiltReadingsRefuseOnlyTheOutcome();
 
 private:
     using Run = ToolRun;
@@ -300,8 +306,8 @@ void TestStampa::needsNoDisplay()
 
 void TestStampa::testReportOfTheExampleArchive()
 {
-    // The fifth document with readings given by its caller: the worked example under the
-    // example's first job.
+    // The fifth document with readings given by its caller: the worked example of the checks
+    // under the example's first job.
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(TestFiles::shareFolder()));
     const QString pdf = m_case->filePath(QStringLiteral("verbale.pdf"));
@@ -318,8 +324,8 @@ void TestStampa::testReportOfTheExampleArchive()
     const QString all = text.join('\n').simplified();
     for (const char *part :
          {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
-          "dodici marzo duemilatre (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
-          "= 2,9", "= 19,7", "PROVA SUPERATA", "Il Collaudatore"})
+          "dodici marzo duemilatre (12/03/2003)", "0,30 / 2,09 = 14,4", "2,09 − 0,30 = 1,79",
+          "= 3,3", "= 22,6", "PROVA SUPERATA", "Il Collaudatore"})
         QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
     QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,
              QStringLiteral("Il lavoro numero 2 non ha letture della prova di carico."));
@@ -364,6 +370,88 @@ void TestStampa::walArchiveLeavesNothingBeside()
     QCOMPARE(run.status, 0);
     QCOMPARE(TestFiles::sha256Of(archive), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"wal.mdb"});
+}
+
+void TestStampa::relazioneTellsTheReadingsOutcome_data()
+{
+    QTest::addColumn<QString>("counter");
+    // The file of each job printed, and whether it tells the readings' outcome.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<bool>>("tells");
+    QTest::newRow("one job with readings")
+        << "1" << QStringList{"relazione.pdf"} << QList<bool>{true};
+    QTest::newRow("one job without") << "2" << QStringList{"relazione.pdf"} << QList<bool>{false};
+    QTest::newRow("the whole archive")
+        << "tutti" << QStringList{"1-Rossi Mario.pdf", "2-Ferrari Giulia.pdf"}
+        << QList<bool>{true, false};
+}
+
+// The tool's roads, one job and a whole archive: each job's readings read from the archive.
+void TestStampa::relazioneTellsTheReadingsOutcome()
+{
+    QFETCH(QString, counter);
+    QFETCH(QStringList, files);
+    QFETCH(QList<bool>, tells);
+    const bool batch = counter == QLatin1String("tutti");
+    const QString target =
+        batch ? m_case->path() : m_case->filePath(QStringLiteral("relazione.pdf"));
+    const Run run = stampa({m_example, counter, QStringLiteral("RelCol"), target});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString text = PdfTools::pages(m_case->filePath(files[i])).join(' ').simplified();
+        QVERIFY2(text.contains(QStringLiteral("PROVA VALIDA")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Le verifiche sulle letture della prova di carico, "
+                                              "riportate nel verbale di prova, danno come esito: "
+                                              "PROVA SUPERATA.")),
+                 tells[i]);
+        QCOMPARE(text.contains(QStringLiteral("letture della prova")), tells[i]);
+    }
+}
+
+void TestStampa::spoiltReadingsRefuseOnlyTheOutcome_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("told"); // empty: printed
+    QTest::newRow("a document with the outcome")
+        << "RelCol"
+        << "L'esito della prova di carico non si può stampare:\nLe letture del lavoro numero 1";
+    QTest::newRow("a document without it") << "Nomina"
+                                           << "";
+}
+
+// Readings another program spoilt: a document that shows their outcome is refused with the
+// reason, never printed without it; one that does not show it still prints.
+void TestStampa::spoiltReadingsRefuseOnlyTheOutcome()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, told);
+    const QString archive = m_case->filePath(QStringLiteral("guasto.mdb"));
+    QVERIFY(QFile::copy(m_example, archive));
+    QVERIFY(QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("guasto"));
+        db.setDatabaseName(archive);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(
+            QStringLiteral("UPDATE ProvastaRighe SET fase = 'forse' WHERE contatore = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("guasto"));
+    const QString pdf = m_case->filePath(QStringLiteral("documento.pdf"));
+    const Run run = stampa({archive, QStringLiteral("1"), document, pdf});
+    if (told.isEmpty()) {
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QVERIFY(QFile::exists(pdf));
+    } else {
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(told), qPrintable(run.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
 }
 
 QTEST_MAIN(TestStampa)

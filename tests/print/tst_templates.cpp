@@ -1,6 +1,8 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
+#include "VerbaleFixtures.h"
 #include "archive/ArchiveColumns.h"
+#include "archive/ReadingsArchive.h"
 #include "print/ReportControl.h"
 #include "print/ReportPreview.h"
 #include "print/SelectionFormula.h"
@@ -27,10 +29,15 @@ private slots:
     void tagsAreKnownAndEscaped();
     void documentForWorkedExample_data();
     void documentForWorkedExample();
+    void relazioneTellsTheReadingsOutcome_data();
+    void relazioneTellsTheReadingsOutcome();
 
 private:
     QTemporaryDir m_dir;
     QString m_archive;
+    // An archive with the readings' tables: job 1 with the worked example of the checks, job 2
+    // with a failed test of two gauges, job 3 without readings.
+    QString m_withReadings;
     QString m_startDir;
 };
 
@@ -69,6 +76,12 @@ void TestTemplates::initTestCase()
     m_archive = m_dir.filePath(QStringLiteral("lavori.mdb"));
     QVERIFY(TestArchive::create(m_archive));
     QCOMPARE(TestArchive::insert(m_archive, TestArchive::workedExample()), qint64(1));
+    m_withReadings = m_dir.filePath(QStringLiteral("letture.mdb"));
+    QVERIFY(ReadingsArchive::create(m_withReadings).ok());
+    for (qint64 counter = 1; counter <= 3; ++counter)
+        QCOMPARE(TestArchive::insert(m_withReadings, TestArchive::workedExample()), counter);
+    QVERIFY(ReadingsArchive::write(m_withReadings, 1, VerbaleFixtures::workedExample()).ok());
+    QVERIFY(ReadingsArchive::write(m_withReadings, 2, VerbaleFixtures::twoGaugesFailed()).ok());
 }
 
 void TestTemplates::cleanupTestCase()
@@ -88,9 +101,11 @@ void TestTemplates::tagsAreKnownAndEscaped()
     QFile file(shareFile(report));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    const QStringList keys = TemplateRenderer::values({}).keys();
+    const QStringList keys =
+        TemplateRenderer::values({}).keys() + TemplateRenderer::flags({}).keys();
     const QSet<QString> known(keys.cbegin(), keys.cend());
-    const QRegularExpression tag(QStringLiteral(R"(\{\{(\{|&)?\s*([^}\s]*)\s*\}\}\}?)"));
+    // A section's name as a value's: {{#ha_letture}} ... {{/ha_letture}}.
+    const QRegularExpression tag(QStringLiteral(R"(\{\{(\{|&)?\s*[#^/]?\s*([^}\s]*)\s*\}\}\}?)"));
     int tags = 0;
     for (const QRegularExpressionMatch &m : tag.globalMatch(text)) {
         ++tags;
@@ -157,6 +172,50 @@ void TestTemplates::documentForWorkedExample()
              "a tag was left in the document");
     QVERIFY2(!text.contains(QStringLiteral("  ")), "padding blanks in the document");
     // A signed document: every one fits one A4 page.
+    QCOMPARE(pdfPages(pdf), 1);
+}
+
+void TestTemplates::relazioneTellsTheReadingsOutcome_data()
+{
+    QTest::addColumn<bool>("withTables");
+    QTest::addColumn<qint64>("counter");
+    QTest::addColumn<QString>("outcome"); // empty: no sentence on the readings
+    QTest::newRow("readings, passed") << true << qint64(1) << "PROVA SUPERATA";
+    QTest::newRow("readings, F2 failed")
+        << true << qint64(2) << "PROVA NON SUPERATA: F2: freccia elastica";
+    QTest::newRow("no readings") << true << qint64(3) << "";
+    QTest::newRow("an archive older than the readings") << false << qint64(1) << "";
+}
+
+// The program's road: the archive window's report control reads the record, and its readings
+// with it; the job's own verdict of the two deflections stays beside the readings' outcome.
+void TestTemplates::relazioneTellsTheReadingsOutcome()
+{
+    QFETCH(bool, withTables);
+    QFETCH(qint64, counter);
+    QFETCH(QString, outcome);
+    ScriptedDialogs dialogs;
+    ReportControl control(dialogs);
+    control.setDestination(ReportControl::Destination::File);
+    const QString pdf = m_dir.filePath(QStringLiteral("relazione.pdf"));
+    control.setPrintFileName(pdf);
+    control.setReportFileName(QStringLiteral("RelCol.rpt"));
+    control.setSelectionFormula(SelectionFormula::forCounter(counter));
+    control.setDataFile(withTables ? m_withReadings : m_archive);
+    QVERIFY(control.start().ok());
+    QCOMPARE(dialogs.messages, QStringList());
+    const QString text = control.document()->toPlainText().simplified();
+    const QString sentence = QStringLiteral("Le verifiche sulle letture della prova di carico");
+    QVERIFY2(text.contains(QStringLiteral("PROVA VALIDA")), qPrintable(text));
+    if (outcome.isEmpty()) {
+        QVERIFY2(!text.contains(sentence), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(sentence +
+                               QStringLiteral(", riportate nel verbale di prova, "
+                                              "danno come esito: ") +
+                               outcome + QLatin1Char('.')),
+                 qPrintable(text));
+    }
     QCOMPARE(pdfPages(pdf), 1);
 }
 

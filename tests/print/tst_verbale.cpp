@@ -47,7 +47,17 @@ private slots:
     void longTestFlowsOverPages();
     void figuresAreThoseOfVerifica_data();
     void figuresAreThoseOfVerifica();
-    void workedExampleOfTheReadings();
+    void workedExampleOfTheChecks();
+    void gaugesTableNamesEachGaugeAndItsChecks_data();
+    void gaugesTableNamesEachGaugeAndItsChecks();
+    void stepsShowCalculatedDeflectionAndHold_data();
+    void stepsShowCalculatedDeflectionAndHold();
+    void holdingSentenceFromTheReadings_data();
+    void holdingSentenceFromTheReadings();
+    void loadsAndDeflectionsWithTheirLoads_data();
+    void loadsAndDeflectionsWithTheirLoads();
+    void everyCycleIsShown_data();
+    void everyCycleIsShown();
     void diagramIsVector();
     void withoutReadingsIsRefused_data();
     void withoutReadingsIsRefused();
@@ -212,7 +222,8 @@ void TestVerbale::longTestFlowsOverPages()
                           comma(*row.temperature, 1)};
         for (const std::optional<double> &reading : row.readings)
             cells << comma(*reading, 2);
-        cells << deflectionText(analysis.rowDeflections()[i]);
+        for (const LoadTestAnalysis::GaugeResult &gauge : analysis.gauges())
+            cells << deflectionText(gauge.rowDeflections[i]);
         QStringList escaped;
         for (const QString &cell : cells)
             escaped << QRegularExpression::escape(cell);
@@ -237,10 +248,10 @@ void TestVerbale::longTestFlowsOverPages()
     }
     QVERIFY2(pagesWithRows.size() >= 2, "the 60 rows fit one page");
 
-    // On every page with rows, the table's own heading stands above them: its title and the
-    // gauges' names.
+    // On every page with rows, the table's own heading stands above them: its title, the
+    // gauges' names and those of the midspan gauges' net deflections.
     static const QRegularExpression gaugeHeading(
-        QStringLiteral("F1\\s+F2\\s+F3\\s+A1\\s+A2\\s+A3\\s+A4\\s+T1\\s+\\[mm\\]"));
+        QStringLiteral("F1\\s+F2\\s+F3\\s+A1\\s+A2\\s+A3\\s+A4\\s+T1\\s+F1\\s+F2\\s+F3\\s"));
     for (const int p : std::as_const(pagesWithRows)) {
         const QString &page = pages[p];
         const qsizetype title = page.indexOf(QStringLiteral("Letture dei comparatori [mm]"));
@@ -265,22 +276,31 @@ void TestVerbale::figuresAreThoseOfVerifica_data()
     QTest::addColumn<LoadTest>("test");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("worked example") << VerbaleFixtures::workedExample() << "PROVA SUPERATA";
+    QTest::newRow("two gauges, F2 failed")
+        << VerbaleFixtures::twoGaugesFailed() << "PROVA NON SUPERATA: F2: freccia elastica";
     QTest::newRow("60 rows, 8 gauges") << VerbaleFixtures::longTest() << "PROVA SUPERATA";
     QTest::newRow("residual beyond the limit")
         << loadtest::make("F1:mezzeria",
-                          {"0;carico;0;0,00", "1;carico;200;1,00", "2;carico;400;2,00",
-                           "3;scarico;200;1,80", "4;scarico;0;1,00"})
-        << "PROVA NON SUPERATA: rapporto residuo oltre il limite";
+                          {"0;carico;0;0,00", "1;carico;219;1,00", "2;carico;438;2,00",
+                           "2;carico;438;2,00", "3;scarico;219;1,80", "4;scarico;0;1,00",
+                           "4;scarico;0;1,00"})
+        << "PROVA NON SUPERATA: F1: rapporto residuo";
     QTest::newRow("softening and above the calculated deflection")
-        << loadtest::make("F1:mezzeria", {"0;carico;0;0,00", "1;carico;200;2,00",
-                                          "2;carico;400;5,50", "3;scarico;0;0,60"})
-        << "PROVA NON SUPERATA: freccia elastica oltre la freccia calcolata, indice di "
-           "linearità oltre il limite";
+        << loadtest::make("F1:mezzeria",
+                          {"0;carico;0;0,00", "1;carico;219;1,00", "2;carico;438;5,50",
+                           "2;carico;438;5,50", "3;scarico;0;0,60", "3;scarico;0;0,60"})
+        << "PROVA NON SUPERATA: F1: freccia elastica, indice di linearità";
     QTest::newRow("no unloading")
-        << loadtest::make(
-               "F1:mezzeria A1:appoggio",
-               {"0;carico;0;0,00;0,00", "1;carico;200;1,00;0,02", "2;carico;400;2,00;0,04"})
+        << loadtest::make("F1:mezzeria A1:appoggio",
+                          {"0;carico;0;0,00;0,00", "1;carico;219;1,00;0,02",
+                           "2;carico;438;2,00;0,04", "2;carico;438;2,00;0,04"})
         << "VERIFICA INCOMPLETA: primo ciclo incompleto (manca lo scarico)";
+    QTest::newRow("below the test load")
+        << loadtest::make("F1:mezzeria",
+                          {"0;carico;0;0,00", "1;carico;100;0,50", "2;carico;200;1,00",
+                           "2;carico;200;1,00", "3;scarico;0;0,10", "3;scarico;0;0,10"})
+        << "VERIFICA INCOMPLETA: carico massimo applicato 200 kg/m² inferiore al carico di "
+           "prova 438 kg/m²";
 }
 
 void TestVerbale::figuresAreThoseOfVerifica()
@@ -301,7 +321,9 @@ void TestVerbale::figuresAreThoseOfVerifica()
         return v.isEmpty() ? VerbaleValues::notComputed() : v;
     };
     shows(QString(outcome).remove(QRegularExpression(QStringLiteral("\\s"))));
-    shows(QStringLiteral("riferimento") + figure("comparatore"));
+    shows(QStringLiteral("Governalaverificailcomparatore") + figure("comparatore"));
+    shows(QStringLiteral("Comparatoriinmezzeriagiudicati:") +
+          value(verifica, "comparatori_giudicati").remove(QLatin1Char(' ')));
     auto withUnit = [&verifica](const char *name) {
         const QString v = value(verifica, QString::fromLatin1(name));
         return v.isEmpty() ? QStringLiteral("noncalcolabile") : v + QStringLiteral("mm");
@@ -319,8 +341,15 @@ void TestVerbale::figuresAreThoseOfVerifica()
     }
     shows(figure("indice_linearita") + QLatin1Char('%'));
     const QString unsettled = value(verifica, "gradini_non_stabilizzati");
-    shows(QStringLiteral("Gradininonstabilizzati:") +
+    shows(QStringLiteral("delresiduo:") +
           (unsettled.isEmpty() ? QStringLiteral("nessuno") : unsettled));
+    // The warnings, the causes of an incomplete verdict and each gauge's failed checks.
+    const LoadTestAnalysis analysis(test, ExampleJobs::firstTestJob());
+    for (const QString &told :
+         analysis.warnings() + analysis.incompleteCauses() + analysis.failedChecks())
+        shows(QString(told).remove(QRegularExpression(QStringLiteral("\\s"))));
+    // Never a claim the readings do not make.
+    QVERIFY(!text.contains(QStringLiteral("finoallastabilizzazione")));
     // Each check's result as verifica gives it: sì is "soddisfatta", no "NON soddisfatta".
     QStringList results;
     for (const char *check : {"verifica_residuo", "verifica_elastica", "verifica_linearita"}) {
@@ -335,35 +364,45 @@ void TestVerbale::figuresAreThoseOfVerifica()
     QVERIFY2(order.match(text).hasMatch(), qPrintable(results.join(' ') + " in " + text));
 }
 
-void TestVerbale::workedExampleOfTheReadings()
+void TestVerbale::workedExampleOfTheChecks()
 {
     const QStringList reading = print(archived(), VerbaleFixtures::workedExample());
     QVERIFY(!reading.isEmpty());
     const QString text = flat(reading);
     const QStringList pages = laidOut();
-    // The figures of the worked example, as the readings issue works them by hand.
+    // The figures of the worked example, as the issue of the checks works them by hand: F1
+    // governs, F2 is judged beside it.
     for (const char *part :
-         {"0,24/2,10=11,4%", "2,10−0,24=1,86mm", "1−(400/2,10)/(200/1,02)=2,9%",
-          "gradino2rispettoalgradino1", "84,0/426,0=19,7%", "Gradininonstabilizzati:2",
-          "PROVASUPERATA", "caricomassimo400kg/m²algradino2,scaricocompletoalgradino4",
-          "rettadellafrecciacalcolatada(0;0)a(4,06mm;400kg/m²)"})
+         {"0,30/2,09=14,4%", "2,09−0,30=1,79mm", "1−(438/2,09)/(219/1,01)=3,3%",
+          "gradino2rispettoalgradino1", "105,1/465,4=22,6%", "PROVASUPERATA",
+          "caricomassimo438kg/m²algradino2,scaricocompletoalgradino4",
+          "rettadellafrecciacalcolatada(0;0)a(2,91mm;438kg/m²)",
+          "Comparatoriinmezzeriagiudicati:F1,F2", "GovernalaverificailcomparatoreF1",
+          "comparatorediriferimentoF1aigradini", "Frecciaresiduaverificata:alprimociclo"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
-    // The job: the date in words worked out at print time, the slab and the load.
+    // The job: the date in words worked out at print time, the slab, the loads and both
+    // calculated deflections, each with its load.
     for (const char *part :
          {"dodicimarzoduemilatre(12/03/2003)", "semincastro(S)",
-          "Caricodiprovaalmetroquadratoq438kg/m2", "Caricodiprovasull'interafasciaQ2190kg", "n73",
-          "Frecciateoricadellafasciasottoilcaricodiprovaft4,06mm"})
+          "Caricodiprovaalmetroquadratoq438kg/m2", "Caricodiprovadellavorosull'interafasciaQ2190kg",
+          "n73", "Caricomassimoapplicato(gradino2)Pmax438kg/m2",
+          "Frecciacalcolataperilcaricoapplicato(P=438kg/m²)fcalc2,91mm",
+          "Frecciateoricadellavoroperilcaricototaledi612kg/m2(esercizio,incrementodiprova,"
+          "pesoproprioepermanenti)ft4,06mm"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
 
-    // The rows and the steps as they stand on the page.
+    // The rows, the steps and the gauges' figures as they stand on the page.
     const QString page = pages.join('\n');
-    for (const char *line :
-         {R"(^\s*F1\s+mezzeria\s+0,01\s+comparatore di riferimento\s*$)",
-          R"(^\s*A2\s+appoggio\s+0,01\s*$)",
-          R"(^\s*3\s+2\s+carico\s+400\s+–\s+–\s+2,12\s+0,04\s+0,04\s+2,08\s*$)",
-          R"(^\s*4\s+2\s+carico\s+400\s+–\s+–\s+2,15\s+0,04\s+0,06\s+2,10\s*$)",
-          R"(^\s*2\s+3–4\s+carico\s+400\s+2,10\s+NON stabilizzato \(Δ.=.0,020.mm\)\s+carico massimo\s*$)",
-          R"(^\s*4\s+6\s+scarico\s+0\s+0,24\s+una sola lettura\s+freccia residua\s*$)"})
+    for (
+        const char *line :
+        {R"(^\s*F1\s+mezzeria\s+0,01\s+comparatore di riferimento\s*$)",
+         R"(^\s*T1\s+testimone\s+0,01\s*$)",
+         R"(^\s*2\s+0\s+carico\s+0\s+08:20\s+14,6\s+0,02\s+0,01\s+0,00\s+0,00\s+0,01\s+0,00\s+0,00\s*$)",
+         R"(^\s*7\s+2\s+carico\s+438\s+10:00\s+15,6\s+2,17\s+2,00\s+0,06\s+0,06\s+0,02\s+2,09\s+1,93\s*$)",
+         R"(^\s*2\s+5–7\s+carico\s+438\s+2,09\s+1,93\s+2,91\s+09:20–10:00, 40 min\s+stabilizzato\s+carico\s*$)",
+         R"(^\s*3\s+8\s+scarico\s+219\s+1,34\s+1,25\s+1,45\s+una sola ora\s+una sola lettura\s*$)",
+         R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)",
+         R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)"})
         QVERIFY2(QRegularExpression(QString::fromUtf8(line), QRegularExpression::MultilineOption)
                      .match(page)
                      .hasMatch(),
@@ -485,7 +524,7 @@ void TestVerbale::readingsOfAnArchivedJobComeFromTheReader()
     // The record as the archive holds it: its counter, its owner, the theoretical deflection
     // the checks compare with.
     const QString all = flat(text);
-    for (const char *part : {"schedad'archivion.1", "RossiMario", "fcalc=4,06mm", "PROVASUPERATA"})
+    for (const char *part : {"schedad'archivion.1", "RossiMario", "fcalc=2,91mm", "PROVASUPERATA"})
         QVERIFY2(all.contains(QString::fromUtf8(part)), part);
 }
 
@@ -610,7 +649,7 @@ void TestVerbale::previewOfTheJobInMemory()
     QCOMPARE(preview->pageCount(), int(pages.size()));
     const QString text = flat(pages);
     for (const char *part : {"lavorononancorasalvatoinarchivio", "RossiMario",
-                             "dodicimarzoduemilatre", "0,24/2,10=11,4%", "PROVASUPERATA"})
+                             "dodicimarzoduemilatre", "0,30/2,09=14,4%", "PROVASUPERATA"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     // Later pages name the document and the owner; there is no counter to name.
     QVERIFY(
@@ -647,8 +686,10 @@ void TestVerbale::everyTagOfTheTemplateIsKnown()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     const LoadTest test = VerbaleFixtures::longTest();
-    QStringList names = TemplateRenderer::values({}).keys() +
-                        VerbaleValues::of(archived(), test, LoadTestAnalysis(test, ExampleJobs::firstTestJob())).names();
+    QStringList names =
+        TemplateRenderer::values({}).keys() + TemplateRenderer::flags({}).keys() +
+        VerbaleValues::of(archived(), test, LoadTestAnalysis(test, ExampleJobs::firstTestJob()))
+            .names();
     names << VerbaleReport::diagramInsert();
     const QSet<QString> known(names.cbegin(), names.cend());
     static const QRegularExpression tag(
@@ -677,6 +718,302 @@ void TestVerbale::reportJoinsTheDocumentsButNotTheChoice()
     QCOMPARE(PrintCommand::choiceLines().size(), 4);
     QCOMPARE(PrintCommand::templateNames(),
              (QStringList{"docprel.rpt", "daticol.rpt", "RelCol.rpt", "Nomina.rpt"}));
+}
+
+namespace {
+
+// Each pattern matches a whole line of the page as laid out.
+void expectLines(const QString &page, const QStringList &patterns)
+{
+    for (const QString &pattern : patterns)
+        QVERIFY2(
+            QRegularExpression(pattern, QRegularExpression::MultilineOption).match(page).hasMatch(),
+            qPrintable(pattern + QStringLiteral("\nin\n") + page));
+}
+
+LoadTest withSettings(LoadTest test, std::optional<double> testLoad,
+                      std::optional<double> calculated)
+{
+    LoadTestSettings settings = test.settings();
+    settings.testLoad = testLoad;
+    settings.calculatedDeflection = calculated;
+    if (!test.setSettings(settings).ok())
+        qFatal("settings refused");
+    return test;
+}
+
+// Over midnight, the date written where the day changes.
+LoadTest overMidnight()
+{
+    return VerbaleFixtures::fromCsv("comparatori;F1\n"
+                                    "posizioni;mezzeria\n"
+                                    "gradino;fase;carico;ora;temperatura;F1\n"
+                                    "0;carico;0;18/03/2003 22:00;;0,00\n"
+                                    "1;carico;219;22:30;;1,00\n"
+                                    "1;carico;219;23:00;;1,00\n"
+                                    "2;carico;438;23:40;;2,00\n"
+                                    "2;carico;438;19/03/2003 00:50;;2,00\n"
+                                    "3;scarico;0;01:10;;0,30\n"
+                                    "3;scarico;0;01:40:30;;0,30\n");
+}
+
+// A first cycle whose residual is over the limit (35 %), then a second cycle.
+LoadTest withLaterCycle(const QStringList &later)
+{
+    return loadtest::make("F1:mezzeria",
+                          QStringList{"0;carico;0;0,00", "1;carico;219;1,00", "2;carico;438;2,00",
+                                      "2;carico;438;2,00", "3;scarico;219;1,60", "4;scarico;0;0,70",
+                                      "4;scarico;0;0,70"} +
+                              later);
+}
+
+} // namespace
+
+void TestVerbale::gaugesTableNamesEachGaugeAndItsChecks_data()
+{
+    QTest::addColumn<LoadTest>("test");
+    QTest::addColumn<QStringList>("lines"); // of the page as laid out
+    QTest::addColumn<QStringList>("parts"); // of the text without blanks
+    QTest::newRow("both pass")
+        << VerbaleFixtures::workedExample()
+        << QStringList{R"(^\s*F1\s+2,09\s+0,30\s+14,4 %\s+1,79\s+2,91\s+3,3 %\s+2/1\s+22,6 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)",
+                       R"(^\s*\(governa\))",
+                       R"(^\s*F2\s+1,93\s+0,29\s+15,0 %\s+1,64\s+2,91\s+3,6 %\s+2/1\s+23,7 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)"}
+        << QStringList{"GovernalaverificailcomparatoreF1", "PROVASUPERATA"};
+    // F1 governs and passes; F2 fails its elastic check, and is named for it.
+    QTest::newRow("F2 fails beside the governing F1")
+        << VerbaleFixtures::twoGaugesFailed()
+        << QStringList{R"(^\s*F1\s+3,10\s+0,30\s+9,7 %\s+2,80\s+2,91\s+1,3 %\s+2/1\s+13,5 %\s+sì\s+sì\s+sì\s+1\s+tutte(\s+soddisfatte)?\s*$)",
+                       R"(^\s*F2\s+3,00\s+0,05\s+1,7 %\s+2,95\s+2,91\s+1,3 %\s+2/1\s+4,8 %\s+sì\s+NO\s+sì\s+1\s+NON\s*$)",
+                       R"(^\s*PROVA NON SUPERATA: F2: freccia elastica\s*$)"}
+        << QStringList{"GovernalaverificailcomparatoreF1", "fmax=3,10mm", "3,10−0,30=2,80mm",
+                       "Verifichenonsoddisfatte,percomparatore:F2:frecciaelastica"};
+}
+
+void TestVerbale::gaugesTableNamesEachGaugeAndItsChecks()
+{
+    QFETCH(LoadTest, test);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, parts);
+    const QStringList pages = print(archived(), test, true);
+    QVERIFY(!pages.isEmpty());
+    expectLines(pages.join('\n'), lines);
+    const QString text = flat(PdfTools::pages(m_pdf));
+    for (const QString &part : parts)
+        QVERIFY2(text.contains(part), qPrintable(part));
+}
+
+void TestVerbale::stepsShowCalculatedDeflectionAndHold_data()
+{
+    QTest::addColumn<LoadTest>("test");
+    QTest::addColumn<int>("step"); // index into the steps
+    QTest::addColumn<QString>("calculated");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("hold");
+    const QString none = VerbaleValues::notRead();
+    const LoadTest example = VerbaleFixtures::workedExample();
+    // f_calc = 3·(P/100)·500⁴ / (384·200000·36800) cm: 1,453 mm at 219 kg/m².
+    QTest::newRow("zero, two times") << example << 0 << "0,00"
+                                     << "12/03/2003 08:00"
+                                     << "08:20"
+                                     << "20 min";
+    QTest::newRow("half the load") << example << 1 << "1,45"
+                                   << "08:40"
+                                   << "09:00"
+                                   << "20 min";
+    QTest::newRow("the maximum") << example << 2 << "2,91"
+                                 << "09:20"
+                                 << "10:00"
+                                 << "40 min";
+    QTest::newRow("read once") << example << 3 << "1,45"
+                               << "10:20"
+                               << "10:20"
+                               << "una sola ora";
+    QTest::newRow("an hour") << VerbaleFixtures::twoGaugesFailed() << 2 << "2,91"
+                             << "09:10"
+                             << "10:10"
+                             << "1 h";
+    QTest::newRow("over midnight") << overMidnight() << 2 << "2,91"
+                                   << "23:40"
+                                   << "19/03/2003 00:50"
+                                   << "1 h 10 min";
+    QTest::newRow("with seconds") << overMidnight() << 3 << "0,00"
+                                  << "01:10"
+                                  << "01:40:30"
+                                  << "31 min";
+    QTest::newRow("no times") << loadtest::make("F1:mezzeria",
+                                                {"0;carico;0;0,00", "1;carico;438;2,00",
+                                                 "1;carico;438;2,00", "2;scarico;0;0,30"})
+                              << 1 << "2,91" << none << none << "ore non scritte";
+}
+
+void TestVerbale::stepsShowCalculatedDeflectionAndHold()
+{
+    QFETCH(LoadTest, test);
+    QFETCH(int, step);
+    QFETCH(QString, calculated);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, hold);
+    const LoadTestAnalysis analysis(test, VerbaleValues::jobOf(archived()));
+    const TemplateData data = VerbaleValues::of(archived(), test, analysis);
+    const TemplateData item = data.lists.value(QStringLiteral("gradini")).value(step);
+    QCOMPARE(item.texts.value(QStringLiteral("f_calc")), calculated);
+    QCOMPARE(item.texts.value(QStringLiteral("ora_inizio")), first);
+    QCOMPARE(item.texts.value(QStringLiteral("ora_fine")), last);
+    // A figure and its unit on one line: a no-break space between them.
+    QCOMPARE(item.texts.value(QStringLiteral("durata")).replace(QChar(0x00A0), QLatin1Char(' ')),
+             hold);
+    // Every midspan gauge's f at the step.
+    QStringList deflections;
+    for (const TemplateData &f : item.lists.value(QStringLiteral("frecce")))
+        deflections << f.texts.value(QStringLiteral("valore"));
+    QStringList expected;
+    for (const LoadTestAnalysis::GaugeResult &g : analysis.gauges())
+        expected << deflectionText(g.steps[step].deflection);
+    QCOMPARE(deflections, expected);
+}
+
+void TestVerbale::holdingSentenceFromTheReadings_data()
+{
+    QTest::addColumn<LoadTest>("test");
+    QTest::addColumn<QString>("sentence");
+    const QString applied =
+        QStringLiteral("Il carico è stato applicato sulla fascia per gradini successivi");
+    const QString unloaded =
+        QStringLiteral(" e poi rimosso per gradini fino allo scarico completo.");
+    const QString within =
+        QStringLiteral("(ultime due frecce di ogni comparatore in mezzeria entro 0,01 mm).");
+    QTest::newRow("worked example: step 3 read once")
+        << VerbaleFixtures::workedExample()
+        << applied + unloaded + " Le letture si sono stabilizzate ai gradini 1, 2 e 4 " + within +
+               " Al gradino 3 la stabilizzazione non è dimostrata (una sola lettura con la "
+               "freccia).";
+    QTest::newRow("60 rows: step 5 still moving")
+        << VerbaleFixtures::longTest()
+        << applied + unloaded +
+               " Le letture si sono stabilizzate ai gradini 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, "
+               "13, 14, 15, 16, 17, 18, 19 e 20 " +
+               within +
+               " Non si sono stabilizzate al gradino 5: le ultime due frecce differiscono di più.";
+    QTest::newRow("not unloaded")
+        << loadtest::make("F1:mezzeria", {"0;carico;0;0,00", "1;carico;219;1,00",
+                                          "2;carico;438;2,00", "2;carico;438;2,00"})
+        << applied +
+               "; lo scarico completo fino a carico 0 non risulta dalle letture. Le letture si "
+               "sono stabilizzate al gradino 2 " +
+               within +
+               " Al gradino 1 la stabilizzazione non è dimostrata (una sola lettura con la "
+               "freccia).";
+    QTest::newRow("every step read once")
+        << loadtest::make("F1:mezzeria", {"0;carico;0;0,00", "1;carico;219;1,00",
+                                          "2;carico;438;2,00", "3;scarico;0;0,30"})
+        << applied + unloaded +
+               " Le letture non mostrano la stabilizzazione di alcun gradino. Ai gradini 1, 2 e 3 "
+               "la stabilizzazione non è dimostrata (una sola lettura con la freccia).";
+}
+
+void TestVerbale::holdingSentenceFromTheReadings()
+{
+    QFETCH(LoadTest, test);
+    QFETCH(QString, sentence);
+    const LoadTestAnalysis analysis(test, VerbaleValues::jobOf(archived()));
+    QCOMPARE(VerbaleValues::of(archived(), test, analysis)
+                 .texts.value(QStringLiteral("stabilizzazione_testo")),
+             sentence);
+    const QStringList pages = print(archived(), test);
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(flat(pages).contains(QString(sentence).remove(QRegularExpression("\\s"))));
+}
+
+void TestVerbale::loadsAndDeflectionsWithTheirLoads_data()
+{
+    QTest::addColumn<LoadTest>("test");
+    QTest::addColumn<QStringList>("parts");
+    const QString theoretical = QStringLiteral(
+        "Frecciateoricadellavoroperilcaricototaledi612kg/m2(esercizio,incrementodiprova,"
+        "pesoproprioepermanenti)ft4,06mm");
+    QTest::newRow("the job's test load, f_calc(P_max)")
+        << VerbaleFixtures::workedExample()
+        << QStringList{"Caricodiprovaalmetroquadratoq438kg/m2",
+                       "Caricomassimoapplicato(gradino2)Pmax438kg/m2",
+                       "Frecciacalcolataperilcaricoapplicato(P=438kg/m²)fcalc2,91mm", theoretical,
+                       "fel≤fcalc=2,91mm"};
+    // A lower load decided on site and a calculated deflection typed by the collaudatore.
+    const LoadTest typed =
+        withSettings(loadtest::make("F1:mezzeria",
+                                    {"0;carico;0;0,00", "1;carico;200;1,00", "2;carico;400;2,00",
+                                     "2;carico;400;2,00", "3;scarico;0;0,30", "3;scarico;0;0,30"}),
+                     400, 3.5);
+    QTest::newRow("typed by the collaudatore")
+        << typed
+        << QStringList{"Caricodiprovaalmetroquadrato(indicatodalcollaudatore;dellavoro:438kg/"
+                       "m2)q400kg/m2",
+                       "Caricomassimoapplicato(gradino2)Pmax400kg/m2",
+                       "Frecciacalcolataperilcaricoapplicato(valoreindicatodalcollaudatore)fcalc3,"
+                       "50mm",
+                       theoretical,
+                       "fel≤fcalc=3,50mm",
+                       "PROVASUPERATA"};
+    QTest::newRow("below the test load")
+        << loadtest::make("F1:mezzeria",
+                          {"0;carico;0;0,00", "1;carico;200;1,00", "1;carico;200;1,00",
+                           "2;scarico;0;0,10", "2;scarico;0;0,10"})
+        << QStringList{"Caricodiprovaalmetroquadratoq438kg/m2",
+                       "Caricomassimoapplicato(gradino1)Pmax200kg/m2",
+                       "Frecciacalcolataperilcaricoapplicato(P=200kg/m²)fcalc1,33mm", theoretical,
+                       "Laverificanonècompletaperquesteragioni:caricomassimoapplicato200kg/"
+                       "m²inferiorealcaricodiprova438kg/m²"};
+}
+
+void TestVerbale::loadsAndDeflectionsWithTheirLoads()
+{
+    QFETCH(LoadTest, test);
+    QFETCH(QStringList, parts);
+    const QString text = flat(print(archived(), test));
+    for (const QString &part : parts)
+        QVERIFY2(text.contains(part), qPrintable(part + " in " + text));
+}
+
+void TestVerbale::everyCycleIsShown_data()
+{
+    QTest::addColumn<LoadTest>("test");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QStringList>("lines"); // of the cycles' table as laid out
+    QTest::addColumn<QString>("cycle");     // where the residual was met
+    const QString first =
+        R"(^\s*1\s+0–4\s+438\s+F1\s+0,00\s+2,00\s+0,70\s+35,0 %\s+primo ciclo\s+NO\s*$)";
+    QTest::newRow("a later cycle meets the residual")
+        << withLaterCycle({"5;carico;219;1,60", "6;carico;438;2,30", "6;carico;438;2,30",
+                           "7;scarico;0;0,78", "7;scarico;0;0,78"})
+        << "PROVA SUPERATA: freccia residua verificata al ciclo 2"
+        << QStringList{first,
+                       R"(^\s*2\s+4–7\s+438\s+F1\s+0,70\s+2,30\s+0,78\s+5,0 %\s+sì\s+sì\s*$)"}
+        << "alciclo2";
+    QTest::newRow("a later cycle below P_max does not count")
+        << withLaterCycle(
+               {"5;carico;219;1,40", "5;carico;219;1,40", "6;scarico;0;0,75", "6;scarico;0;0,75"})
+        << "PROVA NON SUPERATA: F1: rapporto residuo"
+        << QStringList{first,
+                       R"(^\s*2\s+4–6\s+219\s+F1\s+0,70\s+1,40\s+0,75\s+7,1 %\s+no: carico\s.*–\s*$)"}
+        << "nonverificata";
+}
+
+void TestVerbale::everyCycleIsShown()
+{
+    QFETCH(LoadTest, test);
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, cycle);
+    QCOMPARE(LoadTestAnalysis(test, ExampleJobs::firstTestJob()).outcomeText(), outcome);
+    const QStringList pages = print(archived(), test, true);
+    QVERIFY(!pages.isEmpty());
+    expectLines(pages.join('\n'), lines);
+    const QString text = flat(PdfTools::pages(m_pdf));
+    QVERIFY(text.contains(QString(outcome).remove(QRegularExpression("\\s"))));
+    QVERIFY(text.contains(QStringLiteral("Frecciaresiduaverificata:") + cycle));
+    QVERIFY(text.contains(QStringLiteral("ρk≤20,0%")));
 }
 
 QTEST_MAIN(TestVerbale)
