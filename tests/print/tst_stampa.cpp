@@ -93,7 +93,7 @@ void TestStampa::printsEachDocument_data()
                                << "1"
                                << QStringList{"VERBALE DI PROVA DI CARICO",
                                               "Rossi Mario",
-                                              "dodici marzo duemilatre (12/03/2003)",
+                                              "dodici marzo duemilatré (12/03/2003)",
                                               "0,30 / 2,35 = 12,8 %",
                                               "2,35 − 0,30 = 2,05 mm",
                                               "3,8 %",
@@ -101,7 +101,7 @@ void TestStampa::printsEachDocument_data()
     QTest::newRow("RelCol 1") << "RelCol"
                               << "1"
                               << QStringList{"RELAZIONE DI COLLAUDO", "Rossi Mario",
-                                             "dodici marzo duemilatre", "PROVA VALIDA"};
+                                             "dodici marzo duemilatré", "PROVA VALIDA"};
     QTest::newRow("Nomina 2") << "Nomina"
                               << "2"
                               << QStringList{"LETTERA DI INCARICO E ACCETTAZIONE", "Ferrari Giulia",
@@ -318,7 +318,7 @@ void TestStampa::testReportOfTheExampleArchive()
     const QString all = text.join('\n').simplified();
     for (const char *part :
          {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
-          "dodici marzo duemilatre (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
+          "dodici marzo duemilatré (12/03/2003)", "0,24 / 2,10 = 11,4", "2,10 − 0,24 = 1,86",
           "= 2,9", "= 19,7", "PROVA SUPERATA", "Il Collaudatore"})
         QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
     QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,

@@ -350,7 +350,7 @@ void TestVerbale::workedExampleOfTheReadings()
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     // The job: the date in words worked out at print time, the slab and the load.
     for (const char *part :
-         {"dodicimarzoduemilatre(12/03/2003)", "semincastro(S)",
+         {"dodicimarzoduemilatré(12/03/2003)", "semincastro(S)",
           "Caricodiprovaalmetroquadratoq438kg/m2", "Caricodiprovasull'interafasciaQ2190kg", "n73",
           "Frecciateoricadellafasciasottoilcaricodiprovaft4,06mm"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
@@ -610,7 +610,7 @@ void TestVerbale::previewOfTheJobInMemory()
     QCOMPARE(preview->pageCount(), int(pages.size()));
     const QString text = flat(pages);
     for (const char *part : {"lavorononancorasalvatoinarchivio", "RossiMario",
-                             "dodicimarzoduemilatre", "0,24/2,10=11,4%", "PROVASUPERATA"})
+                             "dodicimarzoduemilatré", "0,24/2,10=11,4%", "PROVASUPERATA"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     // Later pages name the document and the owner; there is no counter to name.
     QVERIFY(
