@@ -27,6 +27,7 @@ const QColor kNotice(200, 0, 0);
 constexpr double kLabelHeight = 255; // one line of the 8-point captions
 constexpr double kButtonWidth = 1215;
 constexpr double kButtonHeight = 375;
+constexpr double kSmallestNotice = 7; // points
 
 // Where the rows of one input mode stand, in twips.
 struct RowLayout
@@ -244,6 +245,8 @@ void ProvastaAnagr::showNotice(int box)
     QLineEdit *edit = m_boxes[box];
     const QString notice = EntryStore::notice(m_mode, box, edit->text());
     m_noticeOf[box] = notice;
+    if (!notice.isEmpty())
+        m_latestNotice = box;
     edit->setToolTip(notice);
     setTextColour(edit, QPalette::Text,
                   notice.isEmpty() ? palette().color(QPalette::Text) : kNotice);
@@ -251,7 +254,55 @@ void ProvastaAnagr::showNotice(int box)
     for (const QString &line : m_noticeOf)
         if (!line.isEmpty())
             lines << line;
-    m_notices->setText(lines.join(QLatin1Char('\n')));
+    const QString all = lines.join(QLatin1Char('\n'));
+    m_notices->setToolTip(all);
+    m_notices->setText(fits(all, kSmallestNotice) ? all : noticeSummary());
+    fitNotices();
+}
+
+QString ProvastaAnagr::noticeSummary() const
+{
+    // Too many to tell in full beside FINE: the box typed last in full, the others by name;
+    // each box in red says its own in its tooltip.
+    int shown = m_latestNotice >= 0 && !m_noticeOf[m_latestNotice].isEmpty() ? m_latestNotice : -1;
+    QStringList others;
+    for (const EntryRow &r : EntryStore::rows(m_mode)) {
+        if (r.box >= rowCount || m_noticeOf[r.box].isEmpty())
+            continue;
+        if (shown < 0)
+            shown = r.box;
+        else if (r.box != shown)
+            others << EntryStore::shortCaption(r.caption);
+    }
+    if (shown < 0)
+        return QString();
+    if (others.isEmpty())
+        return m_noticeOf[shown];
+    return m_noticeOf[shown] + QStringLiteral("\nIn rosso anche: ") +
+           others.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+bool ProvastaAnagr::fits(const QString &text, double pointSize) const
+{
+    QFont font = this->font();
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    const QRect room = m_notices->contentsRect();
+    return QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, text).height() <= room.height();
+}
+
+void ProvastaAnagr::fitNotices()
+{
+    // On a small screen the notices fill the room beside FINE: the font gets smaller, down to a
+    // size still read.
+    const QString text = m_notices->text();
+    QFont font = this->font();
+    for (double size = font.pointSizeF(); size >= kSmallestNotice; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (fits(text, size))
+            break;
+    }
+    m_notices->setFont(font);
 }
 
 bool ProvastaAnagr::eventFilter(QObject *watched, QEvent *event)
@@ -292,7 +343,7 @@ void ProvastaAnagr::placeNotices()
     // free.
     const double left = 100 + kButtonWidth + 150;
     const double top = 0.85 * m_H - 20;
-    Twips::place(m_notices, left, top, m_W - left - 100, m_H - top - 40);
+    Twips::place(m_notices, left, top, m_W - left - 100, m_H - top - 20);
 }
 
 void ProvastaAnagr::loadGeometria()

@@ -60,6 +60,9 @@ private:
     void showVerdict();
     void watchBoxes();
     void showNotice(int box);
+    void fitNotices();
+    QString noticeSummary() const;
+    bool fits(const QString &text, double pointSize) const;
     void placeNotices();
 
     void MostraGeometria();
@@ -93,4 +96,5 @@ private:
     QTextEdit *m_rtb1 = nullptr;
     QLabel *m_notices = nullptr; // what the boxes hold that is not stored as it reads
     std::array<QString, rowCount> m_noticeOf{};
+    int m_latestNotice = -1; // the box whose text was told last
 };

@@ -1009,12 +1009,17 @@ void TestProvastaAnagr::noticeLastsAsLongAsTheText()
     auto w = program.open(1);
     type(w.get(), 4, QStringLiteral("4,5"));
     type(w.get(), 0, QStringLiteral("40000"));
-    // One line per box, in the order of the rows; a value the field cannot hold says that FINE
+    // One line per box, in the order of the rows (in full in the tooltip; beside FINE as the
+    // room allows, the box typed last in full); a value the field cannot hold says that FINE
     // will refuse the window.
-    QCOMPARE(notices(w.get())->text(),
-             QStringLiteral("Luce del solaio: «40000» non è un numero intero tra -32768 e 32767 "
-                            "\u2013 FINE non memorizza la finestra finché resta così\n"
-                            "Spessore della caldana: «4,5» non è un numero intero, viene letto 4"));
+    const QString luce = QStringLiteral("Luce del solaio: «40000» non è un numero intero tra "
+                                        "-32768 e 32767 \u2013 FINE non memorizza la finestra "
+                                        "finché resta così");
+    QCOMPARE(notices(w.get())->toolTip(),
+             luce + QStringLiteral("\nSpessore della caldana: «4,5» non è un numero intero, "
+                                   "viene letto 4"));
+    QVERIFY(notices(w.get())->text().startsWith(luce));
+    QVERIFY(notices(w.get())->text().contains(QStringLiteral("Spessore della caldana")));
     press(w.get(), QStringLiteral("CmdFine"));
     QCOMPARE(program.dialogs.messages.size(), 1);
     QVERIFY(w->isVisible());
@@ -1031,6 +1036,25 @@ void TestProvastaAnagr::noticeLastsAsLongAsTheText()
     QVERIFY(!place.intersects(control(w.get(), QStringLiteral("CmdFine"))->geometry()));
     for (int k = 0; k < 14; ++k)
         QVERIFY2(!place.intersects(box(w.get(), k)->geometry()), qPrintable(QString::number(k)));
+    // Several at once on the 800 x 600 test screen: what is told fits the room beside FINE,
+    // the box typed last in full and every other box at least by name; the tooltip holds all.
+    for (int k : {1, 2, 3, 5})
+        type(w.get(), k, QStringLiteral("%1,5 cm").arg(k));
+    QLabel *told = notices(w.get());
+    QVERIFY(QFontMetrics(told->font())
+                .boundingRect(told->contentsRect(), Qt::TextWordWrap, told->text())
+                .height() <= told->contentsRect().height());
+    QVERIFY(told->font().pointSizeF() >= 7);
+    QVERIFY2(told->text().contains(QStringLiteral(
+                 "Spessore della nervatura: «5,5 cm» non è un numero intero, viene letto 5")),
+             qPrintable(told->text()));
+    for (const char *name :
+         {"Interasse delle nervature", "Larghezza della fascia", "Altezza del solaio"})
+        QVERIFY2(told->text().contains(QLatin1String(name)), name);
+    QCOMPARE(told->toolTip().count(QLatin1Char('\n')), 3);
+    QCOMPARE(
+        box(w.get(), 2)->toolTip(),
+        QStringLiteral("Larghezza della fascia: «2,5 cm» non è un numero intero, viene letto 2"));
 }
 
 void TestProvastaAnagr::verdictFollowsTheBoxes_data()
