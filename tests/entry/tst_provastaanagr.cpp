@@ -185,6 +185,8 @@ private slots:
     void noticeTellsWhatIsStored_data();
     void noticeTellsWhatIsStored();
     void noticeLastsAsLongAsTheText();
+    void theoreticalDeflectionNotReadIsTold_data();
+    void theoreticalDeflectionNotReadIsTold();
     void verdictFollowsTheBoxes_data();
     void verdictFollowsTheBoxes();
     void enterInTheLastBoxPressesFine_data();
@@ -1055,6 +1057,38 @@ void TestProvastaAnagr::noticeLastsAsLongAsTheText()
     QCOMPARE(
         box(w.get(), 2)->toolTip(),
         QStringLiteral("Larghezza della fascia: «2,5 cm» non è un numero intero, viene letto 2"));
+}
+
+void TestProvastaAnagr::theoreticalDeflectionNotReadIsTold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("thousands point") << "4.530"
+                                     << "Freccia teorica: «4.530» non è un numero (separatore "
+                                        "decimale «,»)";
+    QTest::newRow("empty") << ""
+                           << "Freccia teorica: la casella è vuota";
+    QTest::newRow("regional decimal") << "4,53"
+                                      << "";
+}
+
+void TestProvastaAnagr::theoreticalDeflectionNotReadIsTold()
+{
+    // Box 0 of the reading is read in the regional format: a text it cannot read is refused
+    // by FINE, and said before.
+    Program program;
+    AzzeraLavoro(program.stato);
+    program.stato.lavoro().frecciateor = 4.06;
+    auto w = program.open(4);
+    QFETCH(QString, typed);
+    type(w.get(), 0, typed);
+    QFETCH(QString, notice);
+    if (notice.isEmpty())
+        QCOMPARE(notices(w.get())->text(), QString());
+    else
+        QCOMPARE(notices(w.get())->text(),
+                 notice +
+                     QStringLiteral(" \u2013 FINE non memorizza la finestra finché resta così"));
 }
 
 void TestProvastaAnagr::verdictFollowsTheBoxes_data()
