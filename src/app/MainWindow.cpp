@@ -245,8 +245,7 @@ void MainWindow::onGeometria()
 
 void MainWindow::onCarichi()
 {
-    if (m_stato.fatto(StatoLavoro::Geometria))
-        openDataEntry(2);
+    openDataEntry(2);
 }
 
 void MainWindow::onAnagrafica()
@@ -256,12 +255,16 @@ void MainWindow::onAnagrafica()
 
 void MainWindow::onFreccia()
 {
-    if (m_stato.fatto(StatoLavoro::Carichi))
-        openDataEntry(4);
+    openDataEntry(4);
 }
 
 void MainWindow::openDataEntry(int mode)
 {
+    const QString missing = ProvastaAnagr::whatIsMissing(m_stato, mode);
+    if (!missing.isEmpty()) {
+        m_dialogs.message(this, missing);
+        return;
+    }
     m_stato.setModoInput(mode);
     // Built anew at every opening, so each one starts from the design state; gone on return.
     ProvastaAnagr window(m_stato, m_dialogs, this);

@@ -136,3 +136,88 @@ Esito datainlettere(Lavoro &lavoro)
     lavoro.Giorno = *parolaGiorno;
     return Esito::fatto();
 }
+
+namespace {
+
+const char16_t *const unitaParole[] = {u"",       u"uno", u"due",   u"tre",  u"quattro",
+                                       u"cinque", u"sei", u"sette", u"otto", u"nove"};
+const char16_t *const decinePrimeParole[] = {
+    u"dieci",    u"undici", u"dodici",      u"tredici",  u"quattordici",
+    u"quindici", u"sedici", u"diciassette", u"diciotto", u"diciannove"};
+const char16_t *const decineParole[] = {u"",         u"",          u"venti",    u"trenta",
+                                        u"quaranta", u"cinquanta", u"sessanta", u"settanta",
+                                        u"ottanta",  u"novanta"};
+
+// Below one hundred; the tens lose their last vowel before "uno" and "otto".
+QString sottoCento(int n)
+{
+    if (n < 10)
+        return QString::fromUtf16(unitaParole[n]);
+    if (n < 20)
+        return QString::fromUtf16(decinePrimeParole[n - 10]);
+    QString decina = QString::fromUtf16(decineParole[n / 10]);
+    const int unita = n % 10;
+    if (unita == 1 || unita == 8)
+        decina.chop(1);
+    return decina + QString::fromUtf16(unitaParole[unita]);
+}
+
+// Below one thousand; "cento" loses its vowel before "ottanta" ("centottanta"), not before
+// "otto" ("centootto").
+QString sottoMille(int n)
+{
+    const int centinaia = n / 100;
+    QString cento;
+    if (centinaia == 1)
+        cento = QStringLiteral("cento");
+    else if (centinaia > 1)
+        cento = QString::fromUtf16(unitaParole[centinaia]) + QStringLiteral("cento");
+    const QString resto = sottoCento(n % 100);
+    if (!cento.isEmpty() && resto.startsWith(QLatin1String("ottant")))
+        cento.chop(1);
+    return cento + resto;
+}
+
+// A day in the two characters of the date, as datainlettere takes it: "01" to "31".
+int giornoDi(QStringView data)
+{
+    return data.left(2).toInt();
+}
+
+} // namespace
+
+QString numeroInParole(int numero)
+{
+    if (numero < 1 || numero > 2999)
+        return QString();
+    QString parole = (numero >= 2000   ? QStringLiteral("duemila")
+                      : numero >= 1000 ? QStringLiteral("mille")
+                                       : QString()) +
+                     sottoMille(numero % 1000);
+    // "tre" alone has no accent; at the end of a compound it takes one.
+    if (parole.size() > 3 && parole.endsWith(QLatin1String("tre"))) {
+        parole.chop(1);
+        parole += QChar(0x00E9);
+    }
+    return parole;
+}
+
+std::optional<DataInParole> dataInParole(const QString &datainizio)
+{
+    Lavoro parole;
+    parole.datainizio = datainizio;
+    if (!datainlettere(parole).ok() || Blanks::only(parole.Anno.value()))
+        return std::nullopt;
+    // The date is well formed: day and month have two characters each, the year two or four
+    // digits of a year from 1000 to 2999.
+    const QString data = parole.datainizio.value();
+    const qsizetype barra1 = data.indexOf(QLatin1Char('/'));
+    const qsizetype barra2 = data.indexOf(QLatin1Char('/'), barra1 + 1);
+    const QString cifre = Blanks::trimmed(QStringView(data).mid(barra2 + 1)).toString();
+    int anno = cifre.toInt();
+    if (cifre.size() == 2)
+        anno += readNumber(QStringView(cifre).left(1)).value_or(0) > 5 ? 1900 : 2000;
+    const int giorno = giornoDi(QStringView(data).left(barra1));
+    return DataInParole{giorno == 1 ? QStringLiteral("primo") : numeroInParole(giorno),
+                        Blanks::trimmed(parole.Mese.value()).toString(), numeroInParole(anno)};
+}

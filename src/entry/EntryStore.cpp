@@ -6,18 +6,19 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 QString tooLarge(const QString &text)
 {
-    return QStringLiteral("il numero \"%1\" è troppo grande").arg(text.trimmed());
+    return QStringLiteral("il numero «%1» è troppo grande").arg(text.trimmed());
 }
 
 template <typename T> QString outOfRange(const QString &text)
 {
-    return QStringLiteral("\"%1\" non è un numero intero tra %2 e %3")
+    return QStringLiteral("«%1» non è un numero intero tra %2 e %3")
         .arg(text.trimmed())
         .arg(std::numeric_limits<T>::min())
         .arg(std::numeric_limits<T>::max());
@@ -37,7 +38,8 @@ EntryField intero(qint16 Lavoro::*member)
                     return Esito::rifiuto(outOfRange<qint16>(text));
                 l.*member = *whole;
                 return Esito::fatto();
-            }};
+            },
+            EntryField::Number::Whole};
 }
 
 // Tolerant reading, then the whole-number conversion into a 32-bit long.
@@ -53,7 +55,8 @@ EntryField lungo(qint32 Lavoro::*member)
                     return Esito::rifiuto(outOfRange<qint32>(text));
                 l.*member = *whole;
                 return Esito::fatto();
-            }};
+            },
+            EntryField::Number::Whole};
 }
 
 QString realText(double value, NumberForm form)
@@ -71,7 +74,8 @@ EntryField realeConVirgola(double Lavoro::*member)
                     return Esito::rifiuto(tooLarge(text));
                 l.*member = *value;
                 return Esito::fatto();
-            }};
+            },
+            EntryField::Number::Real};
 }
 
 // A real written in the user's regional number format, the reverse of the plain form.
@@ -84,12 +88,13 @@ EntryField realeRegionale(double Lavoro::*member)
                     if (text.trimmed().isEmpty())
                         return Esito::rifiuto(QStringLiteral("la casella è vuota"));
                     return Esito::rifiuto(
-                        QStringLiteral("\"%1\" non è un numero (separatore decimale \"%2\")")
+                        QStringLiteral("«%1» non è un numero (separatore decimale «%2»)")
                             .arg(text.trimmed(), QLocale().decimalPoint()));
                 }
                 l.*member = *value;
                 return Esito::fatto();
-            }};
+            },
+            EntryField::Number::Regional};
 }
 
 // The text as typed, padded or cut to the field's width.
@@ -264,6 +269,67 @@ QString EntryStore::readableCaption(const QString &caption)
     while (out.endsWith(QLatin1Char('=')) || out.endsWith(QLatin1Char(':')))
         out.chop(1);
     return out.trimmed();
+}
+
+QString EntryStore::shortCaption(const QString &caption)
+{
+    qsizetype end = caption.size();
+    for (const QChar stop : {QLatin1Char('_'), QLatin1Char('<')}) {
+        const qsizetype at = caption.indexOf(stop);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    QString out = caption.left(end).simplified();
+    if (out.endsWith(QLatin1String("Kg.>")))
+        out.chop(4);
+    while (out.endsWith(QLatin1Char('=')) || out.endsWith(QLatin1Char(':')))
+        out.chop(1);
+    return out.trimmed();
+}
+
+namespace {
+
+// A text that reads exactly as it is written: digits with a sign, and for a real one decimal
+// separator, comma or point.
+bool readsAsWritten(EntryField::Number number, const QString &typed)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression real(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    return (number == EntryField::Number::Whole ? whole : real).match(typed).hasMatch();
+}
+
+bool hasDigit(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+} // namespace
+
+QString EntryStore::notice(int mode, int box, const QString &text)
+{
+    const EntryRow *r = row(mode, box);
+    if (!r || !r->field || r->field.number == EntryField::Number::None)
+        return QString();
+    const QString typed = text.trimmed();
+    const QString name = shortCaption(r->caption);
+    Lavoro scratch;
+    const Esito stored = r->field.store(scratch, text);
+    if (!stored.ok())
+        return QStringLiteral("%1: %2 \u2013 FINE non memorizza la finestra finché resta così")
+            .arg(name, stored.errore);
+    if (typed.isEmpty() || r->field.number == EntryField::Number::Regional ||
+        readsAsWritten(r->field.number, typed))
+        return QString();
+    const QString value = r->field.show(scratch, NumberForm::Plain);
+    QString what;
+    if (!hasDigit(typed) && value == QLatin1String("0"))
+        what = QStringLiteral("non è un numero");
+    else if (r->field.number == EntryField::Number::Whole &&
+             (typed.contains(QLatin1Char(',')) || typed.contains(QLatin1Char('.'))))
+        what = QStringLiteral("non è un numero intero");
+    return QStringLiteral("%1: «%2» %3viene letto %4")
+        .arg(name, typed, what.isEmpty() ? QString() : what + QStringLiteral(", "), value);
 }
 
 Esito EntryStore::store(int mode, const Texts &texts, Lavoro &lavoro)

@@ -19,10 +19,20 @@ enum class NumberForm
 // How one box of the data-entry window passes to and from its job field.
 struct EntryField
 {
+    // What kind of number the box holds, for what the window tells while the user types.
+    enum class Number
+    {
+        None, // a text or a code letter
+        Whole,
+        Real,    // commas read as points
+        Regional // the user's regional format
+    };
+
     // The field's current value as box text.
     std::function<QString(const Lavoro &, NumberForm)> show;
     // Reads the box text into the field. A refusal says why and leaves the field as it was.
     std::function<Esito(Lavoro &, const QString &)> store;
+    Number number = Number::None;
 
     explicit operator bool() const { return bool(store); }
 };
@@ -64,4 +74,12 @@ public:
 
     // A caption as a message names it: underscore runs become one blank, no trailing "=".
     static QString readableCaption(const QString &caption);
+    // A caption without its unit and symbol ("Spessore della caldana").
+    static QString shortCaption(const QString &caption);
+
+    // What the window tells while a number box holds a text that is not stored as it reads:
+    // a decimal in a whole-number box, a text without a number, a value the field cannot hold
+    // ("Spessore della caldana: «4,5» non è un numero intero, viene letto 4"). Empty when the
+    // text is stored as it reads, when the box is empty, and for a box that is not a number.
+    static QString notice(int mode, int box, const QString &text);
 };

@@ -3,6 +3,7 @@
 #include "core/Blanks.h"
 #include "core/StatoLavoro.h"
 #include "core/calcoli.h"
+#include "core/numeri.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
@@ -20,9 +21,13 @@ namespace {
 
 const QColor kBackground(255, 224, 192);
 const QColor kVerdict(0, 255, 0);
+const QColor kNotValid(255, 0, 0);
+const QColor kNotRead(128, 128, 128);
+const QColor kNotice(200, 0, 0);
 constexpr double kLabelHeight = 255; // one line of the 8-point captions
 constexpr double kButtonWidth = 1215;
 constexpr double kButtonHeight = 375;
+constexpr double kSmallestNotice = 7; // points
 
 // Where the rows of one input mode stand, in twips.
 struct RowLayout
@@ -76,6 +81,32 @@ RowLayout rowLayout(int mode, double W, double H)
     }
 }
 
+void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+// The verdict line as the boxes stand: a test whose read or theoretical deflection reads 0
+// (an empty box included) has not been read, and is never shown as passed.
+struct VerdictLine
+{
+    QString text;
+    QColor colour;
+};
+
+VerdictLine verdictLine(const QString &theoretical, const QString &read)
+{
+    const std::optional<double> t = readNumber(VirgolaInPunto(theoretical));
+    const std::optional<double> m = readNumber(VirgolaInPunto(read));
+    if ((t && *t == 0) || (m && *m == 0))
+        return {QStringLiteral("LETTURA MANCANTE"), kNotRead};
+    StatoLavoro scratch; // the rule alone: the done box is checked by the verdict itself
+    const QString verdict = verificaprova(scratch, theoretical, read);
+    return {verdict, verdict == QLatin1String("PROVA VALIDA") ? kVerdict : kNotValid};
+}
+
 void setBackground(QWidget *widget, const QColor &colour)
 {
     widget->setAutoFillBackground(true);
@@ -127,7 +158,12 @@ void ProvastaAnagr::buildControls()
     m_elab->setObjectName(QStringLiteral("cmdelab"));
     m_fine = new QPushButton(QStringLiteral("FINE"), this);
     m_fine->setObjectName(QStringLiteral("CmdFine"));
-    // Enter in a box must not store the window by surprise.
+    m_notices = new QLabel(this);
+    m_notices->setObjectName(QStringLiteral("notices"));
+    m_notices->setWordWrap(true);
+    m_notices->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextColour(m_notices, QPalette::WindowText, kNotice);
+    // Enter in a box other than the last must not store the window by surprise.
     for (QPushButton *button : {m_elab, m_fine}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -160,6 +196,126 @@ void ProvastaAnagr::load()
     default:
         break; // no group: the window stays as built
     }
+    watchBoxes();
+}
+
+QString ProvastaAnagr::whatIsMissing(const StatoLavoro &stato, int mode)
+{
+    const bool geometry = stato.fatto(StatoLavoro::Geometria);
+    if (mode == 2 && !geometry)
+        return QStringLiteral("Il carico di collaudo si inserisce dopo i dati geometrici:\n"
+                              "prima eseguire INPUT DATI GEOMETRICI e premere FINE.");
+    if (mode == 4 && !stato.fatto(StatoLavoro::Carichi))
+        return geometry ? QStringLiteral("La freccia di lettura si inserisce dopo il carico di "
+                                         "collaudo, da cui viene la freccia teorica:\n"
+                                         "prima eseguire CARICO DI COLLAUDO, premere "
+                                         "elaborazione e poi FINE.")
+                        : QStringLiteral("La freccia di lettura si inserisce dopo i dati "
+                                         "geometrici e il carico di collaudo, da cui viene la "
+                                         "freccia teorica:\nprima eseguire INPUT DATI "
+                                         "GEOMETRICI, poi CARICO DI COLLAUDO.");
+    return QString();
+}
+
+void ProvastaAnagr::watchBoxes()
+{
+    const std::vector<EntryRow> &rows = EntryStore::rows(m_mode);
+    for (const EntryRow &r : rows) {
+        if (r.box >= rowCount || !r.field || r.field.number == EntryField::Number::None)
+            continue;
+        showNotice(r.box);
+        connect(m_boxes[r.box], &QLineEdit::textChanged, this,
+                [this, box = r.box] { showNotice(box); });
+    }
+    if (m_mode == 4) {
+        for (int box : {0, 2})
+            connect(m_boxes[box], &QLineEdit::textChanged, this, &ProvastaAnagr::showVerdict);
+    }
+    // Enter in the last box presses FINE; the description takes Enter as a new line, so there
+    // it is Ctrl+Enter.
+    if (m_mode == 3) {
+        m_txtdes->installEventFilter(this);
+    } else if (!rows.empty()) {
+        connect(m_boxes[rows.back().box], &QLineEdit::returnPressed, this, &ProvastaAnagr::onFine);
+    }
+}
+
+void ProvastaAnagr::showNotice(int box)
+{
+    QLineEdit *edit = m_boxes[box];
+    const QString notice = EntryStore::notice(m_mode, box, edit->text());
+    m_noticeOf[box] = notice;
+    if (!notice.isEmpty())
+        m_latestNotice = box;
+    edit->setToolTip(notice);
+    setTextColour(edit, QPalette::Text,
+                  notice.isEmpty() ? palette().color(QPalette::Text) : kNotice);
+    QStringList lines;
+    for (const QString &line : m_noticeOf)
+        if (!line.isEmpty())
+            lines << line;
+    const QString all = lines.join(QLatin1Char('\n'));
+    m_notices->setToolTip(all);
+    m_notices->setText(fits(all, kSmallestNotice) ? all : noticeSummary());
+    fitNotices();
+}
+
+QString ProvastaAnagr::noticeSummary() const
+{
+    // Too many to tell in full beside FINE: the box typed last in full, the others by name;
+    // each box in red says its own in its tooltip.
+    int shown = m_latestNotice >= 0 && !m_noticeOf[m_latestNotice].isEmpty() ? m_latestNotice : -1;
+    QStringList others;
+    for (const EntryRow &r : EntryStore::rows(m_mode)) {
+        if (r.box >= rowCount || m_noticeOf[r.box].isEmpty())
+            continue;
+        if (shown < 0)
+            shown = r.box;
+        else if (r.box != shown)
+            others << EntryStore::shortCaption(r.caption);
+    }
+    if (shown < 0)
+        return QString();
+    if (others.isEmpty())
+        return m_noticeOf[shown];
+    return m_noticeOf[shown] + QStringLiteral("\nIn rosso anche: ") +
+           others.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+bool ProvastaAnagr::fits(const QString &text, double pointSize) const
+{
+    QFont font = this->font();
+    if (pointSize > 0)
+        font.setPointSizeF(pointSize);
+    const QRect room = m_notices->contentsRect();
+    return QFontMetrics(font).boundingRect(room, Qt::TextWordWrap, text).height() <= room.height();
+}
+
+void ProvastaAnagr::fitNotices()
+{
+    // On a small screen the notices fill the room beside FINE: the font gets smaller, down to a
+    // size still read.
+    const QString text = m_notices->text();
+    QFont font = this->font();
+    for (double size = font.pointSizeF(); size >= kSmallestNotice; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (fits(text, size))
+            break;
+    }
+    m_notices->setFont(font);
+}
+
+bool ProvastaAnagr::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_txtdes && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            onFine();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProvastaAnagr::placeWindow()
@@ -178,6 +334,16 @@ void ProvastaAnagr::placeButtons()
     Twips::place(m_fine, 100, 0.85 * m_H, kButtonWidth, kButtonHeight);
     Twips::place(m_elab, 2000, 0.5 * m_H, kButtonWidth, kButtonHeight);
     m_elab->hide();
+    placeNotices();
+}
+
+void ProvastaAnagr::placeNotices()
+{
+    // Beside FINE, down to the bottom of the window: the one place that every mode leaves
+    // free.
+    const double left = 100 + kButtonWidth + 150;
+    const double top = 0.85 * m_H - 20;
+    Twips::place(m_notices, left, top, m_W - left - 100, m_H - top - 20);
 }
 
 void ProvastaAnagr::loadGeometria()
@@ -365,7 +531,15 @@ void ProvastaAnagr::styleVerdictLine()
 
 void ProvastaAnagr::runVerdict()
 {
-    m_labels[4]->setText(verificaprova(m_stato, m_boxes[0]->text(), m_boxes[2]->text()));
+    verificaprova(m_stato, m_boxes[0]->text(), m_boxes[2]->text());
+    showVerdict();
+}
+
+void ProvastaAnagr::showVerdict()
+{
+    const VerdictLine line = verdictLine(m_boxes[0]->text(), m_boxes[2]->text());
+    m_labels[4]->setText(line.text);
+    setTextColour(m_labels[4], QPalette::WindowText, line.colour);
 }
 
 EntryStore::Texts ProvastaAnagr::boxTexts() const

@@ -28,8 +28,13 @@ public:
     ProvastaAnagr(StatoLavoro &stato, Dialogs &dialogs, QWidget *mainWindow);
     ~ProvastaAnagr() override;
 
+    // Why an input mode cannot open yet (the loads before the geometry is stored, the reading
+    // before the loads); empty when it can.
+    static QString whatIsMissing(const StatoLavoro &stato, int mode);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -52,6 +57,13 @@ private:
     void showDefaults();
     void styleVerdictLine();
     void runVerdict();
+    void showVerdict();
+    void watchBoxes();
+    void showNotice(int box);
+    void fitNotices();
+    QString noticeSummary() const;
+    bool fits(const QString &text, double pointSize) const;
+    void placeNotices();
 
     void MostraGeometria();
     void MostraCarichi();
@@ -82,4 +94,7 @@ private:
     QPushButton *m_elab = nullptr;
     std::array<QFrame *, 4> m_lines{};
     QTextEdit *m_rtb1 = nullptr;
+    QLabel *m_notices = nullptr; // what the boxes hold that is not stored as it reads
+    std::array<QString, rowCount> m_noticeOf{};
+    int m_latestNotice = -1; // the box whose text was told last
 };

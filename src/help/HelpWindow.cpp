@@ -50,6 +50,9 @@ void HelpWindow::buildControls()
     m_text = new QTextEdit(this);
     m_text->setObjectName(QStringLiteral("RTB"));
     m_text->setAcceptRichText(true);
+    // The help is to be read: keys scroll and select, and nothing typed changes it.
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     m_save = new QPushButton(QStringLiteral("Salva eventuali modifiche"), this);
     m_save->setObjectName(QStringLiteral("Command1"));

@@ -141,16 +141,11 @@ QString DocumentValues::number(const QString &stored, int decimals)
 
 DocumentValues::DateInWords DocumentValues::dateInWords(const QString &datainizio)
 {
-    Lavoro job;
-    job.datainizio = datainizio;
-    if (!datainlettere(job).ok())
+    // The printed words, in correct Italian; the archive's Anno, Mese and Giorno stay as stored.
+    const std::optional<DataInParole> date = dataInParole(datainizio);
+    if (!date)
         return {};
-    DateInWords date{Blanks::trimmed(job.Giorno.value()).toString(),
-                     Blanks::trimmed(job.Mese.value()).toString(),
-                     Blanks::trimmed(job.Anno.value()).toString()};
-    if (date.giorno.isEmpty() || date.mese.isEmpty() || date.anno.isEmpty())
-        return {};
-    return date;
+    return {date->giorno, date->mese, date->anno};
 }
 
 QString DocumentValues::bounded(const QString &text, qsizetype limit)

@@ -9,8 +9,9 @@
 // business):
 // - texts without their padding blanks;
 // - numbers to the precision an engineer writes each quantity, with the decimal comma;
-// - the start date in words worked out now from datainizio (datainlettere), whatever the record
-//   holds in Anno, Mese and Giorno, which the archive keeps cut to 25 characters;
+// - the start date in words worked out now from datainizio, in correct Italian (dataInParole:
+//   "ventitré", "duemilatré"), whatever the record holds in Anno, Mese and Giorno, which the
+//   archive keeps as they were written, cut to 25 characters;
 // - an empty field as a line of underscores to fill in by pen: N for a field of N characters,
 //   never more than a line;
 // - very long unbroken texts with a break chance every few characters, so that a text longer
@@ -41,7 +42,7 @@ public:
     static QString fillLine(const QString &field);
     // Stored number text to printed text ("216,943756103516" with 2 decimals: "216,94").
     static QString number(const QString &stored, int decimals);
-    // The start date in words ("dodici marzo duemilatre"); empty when it cannot be read.
+    // The start date in words ("dodici marzo duemilatré"); empty when it cannot be read.
     struct DateInWords
     {
         QString giorno, mese, anno;

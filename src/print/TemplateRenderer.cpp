@@ -27,13 +27,25 @@ struct TemplateRenderer::Parsed
 
 namespace {
 
+// Follows a value that ends with a full stop, until the page is made: a template's own full
+// stop right after it is dropped ("S.r.l." then "." prints "S.r.l."). A character of the
+// private use area, which no value brings in unescaped (escapeHtml).
+const std::string kEndsWithFullStop = "\xEE\x80\x80"; // U+E000
+const std::string kPrivateMarkEscaped = "&#57344;";
+
 // The library writes &apos;, which the rich-text reader does not know: a numeric reference
 // prints the apostrophe of "Dell'Acqua" everywhere.
 std::string escapeHtml(const std::string &text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (const char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (text.compare(i, kEndsWithFullStop.size(), kEndsWithFullStop) == 0) {
+            out += kPrivateMarkEscaped;
+            i += kEndsWithFullStop.size() - 1;
+            continue;
+        }
         switch (ch) {
         case '&':
             out += "&amp;";
@@ -100,11 +112,53 @@ void setText(kainjow::mustache::data &context, Sizes &sizes, const QString &name
     context.set(key, text);
 }
 
+// A text of the archive or of the program, escaped, and marked when it ends with a full stop.
+void setValue(kainjow::mustache::data &context, Sizes &sizes, const QString &name,
+              const QString &value)
+{
+    std::string text = escapeHtml(value.toStdString());
+    if (!text.empty() && text.back() == '.')
+        text += kEndsWithFullStop;
+    setText(context, sizes, name, text);
+}
+
+// Drops the template's full stop that follows a value ending with one, across the end tags
+// between them ("<b>S.r.l.</b>." prints "<b>S.r.l.</b>"), and every mark. A run of full stops
+// in the template (an ellipsis) is the template's own and stays.
+std::string joinFullStops(const std::string &page)
+{
+    std::string out;
+    out.reserve(page.size());
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t mark = page.find(kEndsWithFullStop, from);
+        if (mark == std::string::npos) {
+            out.append(page, from, std::string::npos);
+            return out;
+        }
+        out.append(page, from, mark - from);
+        std::size_t next = mark + kEndsWithFullStop.size();
+        std::size_t after = next;
+        while (page.compare(after, 2, "</") == 0) {
+            const std::size_t close = page.find('>', after);
+            if (close == std::string::npos)
+                break;
+            after = close + 1;
+        }
+        if (after < page.size() && page[after] == '.' &&
+            (after + 1 >= page.size() || page[after + 1] != '.')) {
+            out.append(page, next, after - next);
+            next = after + 1;
+        }
+        from = next;
+    }
+}
+
 kainjow::mustache::data contextOf(const TemplateData &data, Sizes &sizes)
 {
     kainjow::mustache::data context;
     for (auto it = data.texts.cbegin(); it != data.texts.cend(); ++it)
-        setText(context, sizes, it.key(), escapeHtml(it.value().toStdString()));
+        setValue(context, sizes, it.key(), it.value());
     for (auto it = data.flags.cbegin(); it != data.flags.cend(); ++it)
         context.set(it.key().toStdString(), kainjow::mustache::data(it.value()));
     for (auto it = data.lists.cbegin(); it != data.lists.cend(); ++it) {
@@ -232,7 +286,7 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
         Sizes sizes;
         kainjow::mustache::data context = contextOf(own, sizes);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            setText(context, sizes, it.key(), escapeHtml(it.value().toStdString()));
+            setValue(context, sizes, it.key(), it.value());
         // The program's own markup, each under a name of its own that no archive value has.
         for (auto it = inserts.cbegin(); it != inserts.cend(); ++it)
             if (!fields.contains(it.key()))
@@ -252,7 +306,7 @@ Esito TemplateRenderer::render(const ArchiveRecord &record, QString &html,
         const Esito laidOut = TemplateCheck::markup(out, m_filePath, true);
         if (!laidOut.ok())
             return laidOut;
-        html = QString::fromStdString(out);
+        html = QString::fromStdString(joinFullStops(out));
     } catch (const std::exception &e) {
         return malformed(m_filePath, QString::fromLocal8Bit(e.what()));
     } catch (...) {

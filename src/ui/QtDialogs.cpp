@@ -3,9 +3,17 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +57,56 @@ void showEveryFileForStarDotStar(QFileDialog &dialog)
     QObject::connect(&dialog, &QFileDialog::filterSelected, model, widen);
 }
 
+// Widens the dialog by `missing` pixels, as far as the screen allows, keeping it on the screen.
+void widen(QFileDialog &dialog, int missing)
+{
+    const QScreen *screen = dialog.screen();
+    if (!screen || missing <= 0)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int frame = dialog.frameGeometry().width() - dialog.width();
+    const int width = std::min(dialog.width() + missing, room.width() - frame);
+    if (width <= dialog.width())
+        return;
+    const int left = std::clamp(dialog.x() - (width - dialog.width()) / 2, room.left(),
+                                std::max(room.left(), room.right() + 1 - width - frame));
+    dialog.setGeometry(left + (dialog.geometry().x() - dialog.x()), dialog.geometry().y(), width,
+                       dialog.height());
+}
+
+// Qt's details view keeps the column widths of its first, narrow layout: at 800 x 600 a file's
+// size and type were cut ("Dimensior", "Da...ET"). Once the folder is read, the size, type and
+// date columns take the width of their contents and headers, the name the rest, and the
+// dialog widens so that the names fit too (as far as the screen allows).
+void fitColumnsToContents(QFileDialog &dialog)
+{
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    auto *area = dialog.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    auto *model = dialog.findChild<QFileSystemModel *>(QStringLiteral("qt_filesystem_model"));
+    if (!tree || !area || !model)
+        return;
+    const auto fit = [&dialog, tree, area] {
+        QHeaderView *header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        int others = 0;
+        for (int c = 1; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            tree->resizeColumnToContents(c);
+            others += header->sectionSize(c);
+        }
+        // QTreeView hides the hint that QAbstractItemView makes public.
+        const QAbstractItemView *view = tree;
+        const int name = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+        const int room =
+            area->width() - 2 * tree->frameWidth() - tree->verticalScrollBar()->sizeHint().width();
+        widen(dialog, name + others - room);
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, fit, Qt::QueuedConnection);
+    QTimer::singleShot(0, &dialog, fit);
+}
+
 // Qt's own dialog, whatever the desktop: it is the one translated with Qt's Italian texts and
 // the one whose "*.*" can be widened.
 void prepare(QFileDialog &dialog, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept,
@@ -58,6 +116,7 @@ void prepare(QFileDialog &dialog, QFileDialog::FileMode mode, QFileDialog::Accep
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     dialog.setNameFilters(filters);
+    fitColumnsToContents(dialog);
 }
 
 } // namespace

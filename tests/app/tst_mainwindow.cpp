@@ -208,12 +208,24 @@ void TestMainWindow::loadsAndDeflectionNeedTheGroupBefore()
     const auto opened = [this](const QString &name) {
         return ModalDriver::run([&] { click(name); });
     };
+    // A row that cannot open yet says what comes first.
     QCOMPARE(opened(QStringLiteral("CmdCar")), QString());
     QCOMPARE(opened(QStringLiteral("CmdFrec")), QString());
     QCOMPARE(m_stato->modoInput(), 0);
+    QCOMPARE(m_dialogs->messages.size(), 2);
+    QVERIFY2(
+        m_dialogs->messages[0].contains(QStringLiteral("prima eseguire INPUT DATI GEOMETRICI")),
+        qPrintable(m_dialogs->messages[0]));
+    QVERIFY2(m_dialogs->messages[1].contains(
+                 QStringLiteral("prima eseguire INPUT DATI GEOMETRICI, poi CARICO DI COLLAUDO")),
+             qPrintable(m_dialogs->messages[1]));
     m_stato->segnaFatto(StatoLavoro::Geometria);
     QCOMPARE(opened(QStringLiteral("CmdFrec")), QString());
     QCOMPARE(m_stato->modoInput(), 0);
+    QCOMPARE(m_dialogs->messages.size(), 3);
+    QVERIFY2(m_dialogs->messages[2].contains(QStringLiteral("prima eseguire CARICO DI COLLAUDO")),
+             qPrintable(m_dialogs->messages[2]));
+    m_dialogs->messages.clear();
     QCOMPARE(opened(QStringLiteral("CmdCar")),
              QStringLiteral("ProvastaAnagr| CARICHI  PER LA   PROVA"));
     QCOMPARE(m_stato->modoInput(), 2);
@@ -221,6 +233,7 @@ void TestMainWindow::loadsAndDeflectionNeedTheGroupBefore()
     QCOMPARE(opened(QStringLiteral("CmdFrec")),
              QStringLiteral("ProvastaAnagr| LETTURA  E  VERIFICA"));
     QCOMPARE(m_stato->modoInput(), 4);
+    QCOMPARE(m_dialogs->messages, QStringList());
 }
 
 void TestMainWindow::geometryAndPersonalDataOpenAlways()

@@ -1,7 +1,9 @@
 #include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
+#include "core/Blanks.h"
 #include "core/StatoLavoro.h"
+#include "core/numeri.h"
 #include "entry/ProvastaAnagr.h"
 #include "ui/Twips.h"
 
@@ -180,6 +182,15 @@ private slots:
     void elaborationFillsResults_data();
     void elaborationFillsResults();
     void closeBoxAndEscapeStoreNothing();
+    void noticeTellsWhatIsStored_data();
+    void noticeTellsWhatIsStored();
+    void noticeLastsAsLongAsTheText();
+    void theoreticalDeflectionNotReadIsTold_data();
+    void theoreticalDeflectionNotReadIsTold();
+    void verdictFollowsTheBoxes_data();
+    void verdictFollowsTheBoxes();
+    void enterInTheLastBoxPressesFine_data();
+    void enterInTheLastBoxPressesFine();
 
     void wholeJobThroughTheMainWindow();
 };
@@ -364,6 +375,8 @@ void TestProvastaAnagr::elaborazioneStandsBetweenRowsFourAndFive()
 void TestProvastaAnagr::verdictLineLooks()
 {
     Program program;
+    program.stato.lavoro().frecciateor = 4.06;
+    program.stato.lavoro().frecciamax = 3.9;
     auto w = program.open(4);
     QLabel *verdict = label(w.get(), 4);
     const double W = Twips::geometry(w.get()).width();
@@ -483,14 +496,16 @@ void TestProvastaAnagr::readingNeverEnteredRunsVerdictAtOnce()
     QCOMPARE(boxText(w.get(), 2), QStringLiteral("0"));
     QCOMPARE(boxText(w.get(), 3), QStringLiteral("0"));
     QCOMPARE(boxText(w.get(), 5), blanks(10));
-    QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA VALIDA"));
+    // Nothing read yet: never shown as passed; the done box is checked as the verdict says.
+    QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("LETTURA MANCANTE"));
     QVERIFY(program.stato.fatto(StatoLavoro::Lettura));
     QCOMPARE(program.main.findChild<QCheckBox *>(QStringLiteral("Check1(3)"))->isChecked(), true);
 
     Program fresh; // before any reset the date boxes are empty
     auto first = fresh.open(4);
     QCOMPARE(boxText(first.get(), 1), QString());
-    QCOMPARE(label(first.get(), 4)->text(), QStringLiteral("PROVA NON VALIDA"));
+    QCOMPARE(label(first.get(), 4)->text(), QStringLiteral("LETTURA MANCANTE"));
+    QVERIFY(fresh.stato.fatto(StatoLavoro::Lettura));
 }
 
 void TestProvastaAnagr::geometryStoresEachBox_data()
@@ -621,12 +636,12 @@ void TestProvastaAnagr::boxThatDoesNotFitRefusesWholeWindow()
     auto w = program.open(mode);
     const Lavoro before = program.stato.lavoro();
     const bool readingDone = program.stato.fatto(StatoLavoro::Lettura);
-    const QString verdict = label(w.get(), 4)->text();
     type(w.get(), 0, mode == 4 ? QStringLiteral("4,06") : QStringLiteral("500"));
     type(w.get(), 1, QStringLiteral("77")); // a good box: must not be stored either
     QFETCH(int, n);
     QFETCH(QString, typed);
     type(w.get(), n, typed);
+    const QString verdict = label(w.get(), 4)->text();
     press(w.get(), QStringLiteral("CmdFine"));
     QCOMPARE(program.dialogs.messages.size(), 1);
     QFETCH(QString, named);
@@ -831,7 +846,8 @@ void TestProvastaAnagr::readingWithUnreadableTheoreticalDeflection()
              qPrintable(program.dialogs.messages[0]));
     QVERIFY(program.stato.lavoro() == before);
     QVERIFY(w->isVisible());
-    QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA VALIDA")); // from the opening
+    // The line follows the boxes as typed: a theoretical deflection without a number reads 0.
+    QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("LETTURA MANCANTE"));
     // Corrected, it stores and the verdict follows the new values.
     type(w.get(), 0, QStringLiteral("4,06"));
     press(w.get(), QStringLiteral("CmdFine"));
@@ -908,6 +924,273 @@ void TestProvastaAnagr::closeBoxAndEscapeStoreNothing()
     QVERIFY(program.stato.lavoro() == before);
     QVERIFY(!program.stato.fatto(StatoLavoro::Geometria));
     QCOMPARE(w->result(), int(QDialog::Rejected));
+}
+
+QLabel *notices(QWidget *window)
+{
+    return control<QLabel>(window, QStringLiteral("notices"));
+}
+
+void TestProvastaAnagr::noticeTellsWhatIsStored_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("stored"); // the field as the box shows it again
+    const auto row = [](const char *name, int mode, int n, const char *typed, const char *notice,
+                        const char *stored) {
+        QTest::newRow(name) << mode << n << QString::fromUtf8(typed) << QString::fromUtf8(notice)
+                            << QString::fromUtf8(stored);
+    };
+    row("decimal comma in a whole number", 1, 4, "4,5",
+        "Spessore della caldana: «4,5» non è un numero intero, viene letto 4", "4");
+    row("decimal point, tie to even", 1, 4, "4.5",
+        "Spessore della caldana: «4.5» non è un numero intero, viene letto 4", "4");
+    row("decimal point rounds up", 1, 9, "150.6",
+        "Carico Utile o di Esercizio: «150.6» non è un numero intero, viene letto 151", "151");
+    row("letters read as 0", 1, 10, "abc",
+        "Maggiorazione per la prova: «abc» non è un numero, viene letto 0", "0");
+    row("a unit after the number", 1, 1, "50 cm",
+        "Interasse delle nervature: «50 cm» viene letto 50", "50");
+    row("whole number", 1, 4, "5", "", "5");
+    row("negative whole number", 1, 10, "-5", "", "-5");
+    row("blanks around", 1, 4, " 5 ", "", "5");
+    row("real with a comma", 1, 11, "0,4", "", ".4");
+    row("real without a number", 1, 11, "mezzo",
+        "Tipo di solaio Jy/Jx (monolitico): «mezzo» non è un numero, viene letto 0", "0");
+    row("real with a unit", 1, 12, "12,5 cm",
+        "Distanza da parete laterale: «12,5 cm» viene letto 12,5", "12,5");
+    row("long with a decimal", 1, 7, "210000,7",
+        "Modulo di elasticità: «210000,7» non è un numero intero, viene letto 210000", "210000");
+    row("loads: unit typed", 2, 1, "120 kg",
+        "Carico Permanente (int,mass,pav): «120 kg» viene letto 120", "120");
+    row("reading: unit typed", 4, 3, "0,7 mm", "Freccia di fine carico: «0,7 mm» viene letto 0,7",
+        "0,7");
+    row("reading: sign only", 4, 3, "-",
+        "Freccia di fine carico: «-» non è un numero, viene letto 0", "0");
+}
+
+void TestProvastaAnagr::noticeTellsWhatIsStored()
+{
+    QFETCH(int, mode);
+    QFETCH(int, n);
+    QFETCH(QString, typed);
+    QFETCH(QString, notice);
+    QFETCH(QString, stored);
+    Program program;
+    AzzeraLavoro(program.stato);
+    if (mode >= 2)
+        program.storeWorkedGeometry();
+    if (mode == 4)
+        program.stato.lavoro().frecciateor = 4.06;
+    auto w = program.open(mode);
+    if (mode == 1)
+        type(w.get(), 0, QStringLiteral("500"));
+    QCOMPARE(notices(w.get())->text(), QString());
+    type(w.get(), n, typed);
+    // Told at once, in the window, under the name of the box; the box itself says it too.
+    QCOMPARE(notices(w.get())->text(), notice);
+    QCOMPARE(box(w.get(), n)->toolTip(), notice);
+    QVERIFY(notices(w.get())->isVisibleTo(w.get()));
+    QCOMPARE(box(w.get(), n)->palette().color(QPalette::Text) == QColor(200, 0, 0),
+             !notice.isEmpty());
+    // FINE is not held up, asks nothing and stores what the notice said.
+    press(w.get(), QStringLiteral("CmdFine"));
+    QCOMPARE(program.dialogs.messages, QStringList());
+    QVERIFY(!w->isVisible());
+    auto again = program.open(mode);
+    QCOMPARE(boxText(again.get(), n).trimmed(), stored);
+    QCOMPARE(notices(again.get())->text(), QString());
+}
+
+void TestProvastaAnagr::noticeLastsAsLongAsTheText()
+{
+    Program program;
+    AzzeraLavoro(program.stato);
+    auto w = program.open(1);
+    type(w.get(), 4, QStringLiteral("4,5"));
+    type(w.get(), 0, QStringLiteral("40000"));
+    // One line per box, in the order of the rows (in full in the tooltip; beside FINE as the
+    // room allows, the box typed last in full); a value the field cannot hold says that FINE
+    // will refuse the window.
+    const QString luce = QStringLiteral("Luce del solaio: «40000» non è un numero intero tra "
+                                        "-32768 e 32767 \u2013 FINE non memorizza la finestra "
+                                        "finché resta così");
+    QCOMPARE(notices(w.get())->toolTip(),
+             luce + QStringLiteral("\nSpessore della caldana: «4,5» non è un numero intero, "
+                                   "viene letto 4"));
+    QVERIFY(notices(w.get())->text().startsWith(luce));
+    QVERIFY(notices(w.get())->text().contains(QStringLiteral("Spessore della caldana")));
+    press(w.get(), QStringLiteral("CmdFine"));
+    QCOMPARE(program.dialogs.messages.size(), 1);
+    QVERIFY(w->isVisible());
+    type(w.get(), 0, QStringLiteral("500"));
+    QCOMPARE(notices(w.get())->text(),
+             QStringLiteral("Spessore della caldana: «4,5» non è un numero intero, viene letto 4"));
+    type(w.get(), 4, QStringLiteral("4"));
+    QCOMPARE(notices(w.get())->text(), QString());
+    QCOMPARE(box(w.get(), 4)->toolTip(), QString());
+    QVERIFY(box(w.get(), 4)->palette().color(QPalette::Text) != QColor(200, 0, 0));
+    // The notices stand inside the window, beside FINE, over no box.
+    const QRect place = notices(w.get())->geometry();
+    QVERIFY(w->rect().contains(place));
+    QVERIFY(!place.intersects(control(w.get(), QStringLiteral("CmdFine"))->geometry()));
+    for (int k = 0; k < 14; ++k)
+        QVERIFY2(!place.intersects(box(w.get(), k)->geometry()), qPrintable(QString::number(k)));
+    // Several at once on the 800 x 600 test screen: what is told fits the room beside FINE,
+    // the box typed last in full and every other box at least by name; the tooltip holds all.
+    for (int k : {1, 2, 3, 5})
+        type(w.get(), k, QStringLiteral("%1,5 cm").arg(k));
+    QLabel *told = notices(w.get());
+    QVERIFY(QFontMetrics(told->font())
+                .boundingRect(told->contentsRect(), Qt::TextWordWrap, told->text())
+                .height() <= told->contentsRect().height());
+    QVERIFY(told->font().pointSizeF() >= 7);
+    QVERIFY2(told->text().contains(QStringLiteral(
+                 "Spessore della nervatura: «5,5 cm» non è un numero intero, viene letto 5")),
+             qPrintable(told->text()));
+    for (const char *name :
+         {"Interasse delle nervature", "Larghezza della fascia", "Altezza del solaio"})
+        QVERIFY2(told->text().contains(QLatin1String(name)), name);
+    QCOMPARE(told->toolTip().count(QLatin1Char('\n')), 3);
+    QCOMPARE(
+        box(w.get(), 2)->toolTip(),
+        QStringLiteral("Larghezza della fascia: «2,5 cm» non è un numero intero, viene letto 2"));
+}
+
+void TestProvastaAnagr::theoreticalDeflectionNotReadIsTold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("thousands point") << "4.530"
+                                     << "Freccia teorica: «4.530» non è un numero (separatore "
+                                        "decimale «,»)";
+    QTest::newRow("empty") << ""
+                           << "Freccia teorica: la casella è vuota";
+    QTest::newRow("regional decimal") << "4,53"
+                                      << "";
+}
+
+void TestProvastaAnagr::theoreticalDeflectionNotReadIsTold()
+{
+    // Box 0 of the reading is read in the regional format: a text it cannot read is refused
+    // by FINE, and said before.
+    Program program;
+    AzzeraLavoro(program.stato);
+    program.stato.lavoro().frecciateor = 4.06;
+    auto w = program.open(4);
+    QFETCH(QString, typed);
+    type(w.get(), 0, typed);
+    QFETCH(QString, notice);
+    if (notice.isEmpty())
+        QCOMPARE(notices(w.get())->text(), QString());
+    else
+        QCOMPARE(notices(w.get())->text(),
+                 notice +
+                     QStringLiteral(" \u2013 FINE non memorizza la finestra finché resta così"));
+}
+
+void TestProvastaAnagr::verdictFollowsTheBoxes_data()
+{
+    QTest::addColumn<QString>("theoretical");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QColor>("colour");
+    const QColor green(0, 255, 0), red(255, 0, 0), grey(128, 128, 128);
+    QTest::newRow("below") << "4,06"
+                           << "3,9"
+                           << "PROVA VALIDA" << green;
+    QTest::newRow("above") << "4,06"
+                           << "5"
+                           << "PROVA NON VALIDA" << red;
+    QTest::newRow("equal") << "4,06"
+                           << "4.06"
+                           << "PROVA NON VALIDA" << red;
+    QTest::newRow("read box empty") << "4,06"
+                                    << ""
+                                    << "LETTURA MANCANTE" << grey;
+    QTest::newRow("read 0") << "4,06"
+                            << "0"
+                            << "LETTURA MANCANTE" << grey;
+    QTest::newRow("read 0,00") << "4,06"
+                               << "0,00"
+                               << "LETTURA MANCANTE" << grey;
+    QTest::newRow("read without a number") << "4,06"
+                                           << "nd"
+                                           << "LETTURA MANCANTE" << grey;
+    QTest::newRow("theoretical 0") << "0"
+                                   << "3"
+                                   << "LETTURA MANCANTE" << grey;
+}
+
+void TestProvastaAnagr::verdictFollowsTheBoxes()
+{
+    QFETCH(QString, theoretical);
+    QFETCH(QString, read);
+    Program program;
+    AzzeraLavoro(program.stato);
+    program.stato.lavoro().frecciateor = 2;
+    program.stato.lavoro().frecciamax = 1;
+    auto w = program.open(4);
+    QCOMPARE(label(w.get(), 4)->text(), QStringLiteral("PROVA VALIDA"));
+    type(w.get(), 0, theoretical);
+    type(w.get(), 2, read);
+    // As typed, before FINE: the text and its colour.
+    QFETCH(QString, verdict);
+    QFETCH(QColor, colour);
+    QCOMPARE(label(w.get(), 4)->text(), verdict);
+    QCOMPARE(label(w.get(), 4)->palette().color(QPalette::WindowText), colour);
+    // FINE gives the same line and stores what the boxes say; the reading is done either way.
+    press(w.get(), QStringLiteral("CmdFine"));
+    QVERIFY(!w->isVisible());
+    QCOMPARE(label(w.get(), 4)->text(), verdict);
+    QVERIFY(program.stato.fatto(StatoLavoro::Lettura));
+    QCOMPARE(program.stato.lavoro().frecciamax, readNumber(VirgolaInPunto(read)).value_or(-1));
+}
+
+void TestProvastaAnagr::enterInTheLastBoxPressesFine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("last");
+    QTest::newRow("geometry") << 1 << 13;
+    QTest::newRow("loads") << 2 << 8;
+    QTest::newRow("reading") << 4 << 5;
+}
+
+void TestProvastaAnagr::enterInTheLastBoxPressesFine()
+{
+    QFETCH(int, mode);
+    QFETCH(int, last);
+    Program program;
+    AzzeraLavoro(program.stato);
+    if (mode >= 2)
+        program.storeWorkedGeometry(450);
+    program.stato.lavoro().frecciateor = 4.06;
+    auto w = program.open(mode);
+    type(w.get(), 0, mode == 4 ? QStringLiteral("4,06") : QStringLiteral("500"));
+    QTest::keyClick(box(w.get(), 0), Qt::Key_Return); // not the last: nothing happens
+    QVERIFY(w->isVisible());
+    QTest::keyClick(box(w.get(), last), Qt::Key_Return);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    if (mode == 1)
+        QCOMPARE(program.stato.lavoro().luce, qint16(500));
+    if (mode == 2)
+        QCOMPARE(program.stato.lavoro().pp, qint16(500));
+    if (mode == 4)
+        QVERIFY(program.stato.fatto(StatoLavoro::Lettura));
+    // The description takes Enter as a new line, and Ctrl+Enter as FINE.
+    auto personal = program.open(3);
+    auto *description = control<QPlainTextEdit>(personal.get(), QStringLiteral("txtdes"));
+    QTest::keyClicks(description, QStringLiteral("solaio"));
+    QTest::keyClick(description, Qt::Key_Return);
+    QTest::keyClicks(description, QStringLiteral("piano terra"));
+    QVERIFY(personal->isVisible());
+    QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!personal->isVisible());
+    QCOMPARE(Blanks::trimmed(program.stato.lavoro().Descrizione.value()).toString(),
+             QStringLiteral("solaio\npiano terra"));
 }
 
 void TestProvastaAnagr::wholeJobThroughTheMainWindow()

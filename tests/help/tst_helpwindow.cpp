@@ -6,6 +6,7 @@
 #include "ui/Twips.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
@@ -82,7 +83,7 @@ private slots:
     void longWordWrapsAnywhere_data();
     void longWordWrapsAnywhere();
     void doubleClickInTheTextKeepsTheWindow();
-    void typedTextIsGoneAtTheNextOpening();
+    void typingChangesNothing();
     void helpFollowsTheArchiveFolder();
 
 private:
@@ -309,18 +310,27 @@ void TestHelpWindow::doubleClickInTheTextKeepsTheWindow()
     QVERIFY(launcher.window());
 }
 
-void TestHelpWindow::typedTextIsGoneAtTheNextOpening()
+void TestHelpWindow::typingChangesNothing()
 {
     writeFile(m_dir.filePath(QStringLiteral("Provasta.rtf")), helpSaying("testo della guida"));
     HelpLauncher launcher(m_share.path(), nullptr);
-    whenHelpIsShown([](QWidget *window) {
+    QString typedOver;
+    whenHelpIsShown([&typedOver](QWidget *window) {
         QTextEdit *box = textBox(window);
+        QApplication::clipboard()->setText(QStringLiteral("incollato"));
         box->moveCursor(QTextCursor::End);
         QTest::keyClicks(box, QStringLiteral("scritto da me"));
-        QVERIFY(box->toPlainText().contains(QStringLiteral("scritto da me")));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        box->moveCursor(QTextCursor::Start);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        typedOver = helpText(window);
         pressChiudi(window);
     });
     launcher.showHelp(nullptr);
+    QCOMPARE(typedOver, QStringLiteral("testo della guida\n"));
 
     whenHelpIsShown([](QWidget *window) {
         QCOMPARE(helpText(window), QStringLiteral("testo della guida\n"));

@@ -42,6 +42,7 @@ private slots:
     void refusesWhatIsNotRichText();
     void readFileNamesTheReason();
     void readsTheProgramHelp();
+    void helpDescribesTheWholeProgram();
 };
 
 void TestRtfReader::readsText_data()
@@ -381,6 +382,44 @@ void TestRtfReader::readsTheProgramHelp()
     QVERIFY(!text.contains(u'{'));
     QVERIFY(!text.contains(QChar(QChar::ReplacementCharacter)));
     QVERIFY(!text.contains(QStringLiteral("Guida di Provasta"))); // the info group
+}
+
+void TestRtfReader::helpDescribesTheWholeProgram()
+{
+    QTextDocument document;
+    QVERIFY(RtfReader::readFile(QStringLiteral(PROVASTA_SOURCE_DIR "/share/Provasta.rtf"), document)
+                .ok());
+    const QString text = textOf(document);
+    // The readings window, the test report, the first start, every command of the tool and
+    // the office archive each have their place; the help is read-only, and there are five
+    // documents.
+    for (const QString &expected :
+         {QStringLiteral("Le letture della prova di carico"),
+          QStringLiteral("COMPARATORI"),
+          QStringLiteral("Riempi dal lavoro…"),
+          QStringLiteral("RIPORTA"),
+          QStringLiteral("Ripristina"),
+          QStringLiteral("Il verbale di prova di carico"),
+          QStringLiteral("STAMPA VERBALE"),
+          QStringLiteral("primo avvio"),
+          QStringLiteral("LEGGIMI.txt"),
+          QStringLiteral("provasta-archivio nuovo FILE"),
+          QStringLiteral("provasta-archivio esempio FILE"),
+          QStringLiteral("provasta-archivio stampa ARCHIVIO CONTATORE DOCUMENTO FILE.pdf"),
+          QStringLiteral("provasta-archivio stampa ARCHIVIO tutti DOCUMENTO CARTELLA"),
+          QStringLiteral("provasta-archivio letture ARCHIVIO CONTATORE --importa FILE.csv"),
+          QStringLiteral("provasta-archivio letture ARCHIVIO CONTATORE --esporta FILE.csv"),
+          QStringLiteral("provasta-archivio verifica ARCHIVIO CONTATORE"),
+          QStringLiteral("provasta-archivio copia SORGENTE DESTINAZIONE"),
+          QStringLiteral("L'archivio condiviso dello studio"),
+          QStringLiteral("tipo=postgresql"),
+          QStringLiteral("Password dell'archivio"),
+          QStringLiteral("LETTURA MANCANTE"),
+          QStringLiteral("si legge soltanto")}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    }
+    QVERIFY(!text.contains(QStringLiteral("quattro documenti")));
+    QVERIFY(!text.contains(QStringLiteral("non viene salvato")));
 }
 
 QTEST_MAIN(TestRtfReader)

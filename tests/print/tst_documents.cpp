@@ -167,13 +167,13 @@ void TestDocuments::roads_data()
     QTest::addColumn<ArchiveRecord>("record");
     QTest::addColumn<QString>("dateInWords");
     const QList<std::tuple<const char *, ArchiveRecord, QString>> roads = {
-        {"esempio", DocumentRoads::example(), QStringLiteral("dodici marzo duemilatre")},
-        {"da inserimento", DocumentRoads::fromEntry(), QStringLiteral("dodici marzo duemilatre")},
-        {"dopo AZZERA", DocumentRoads::afterReset(), QStringLiteral("dodici marzo duemilatre")},
+        {"esempio", DocumentRoads::example(), QStringLiteral("dodici marzo duemilatré")},
+        {"da inserimento", DocumentRoads::fromEntry(), QStringLiteral("dodici marzo duemilatré")},
+        {"dopo AZZERA", DocumentRoads::afterReset(), QStringLiteral("dodici marzo duemilatré")},
         {"studio compilato", DocumentRoads::officeFilled(),
-         QStringLiteral("dodici marzo duemilatre")},
+         QStringLiteral("dodici marzo duemilatré")},
         {"testi piu lunghi", DocumentRoads::longest(),
-         QStringLiteral("vemtinove ottobre millenovecentonovantasette")},
+         QStringLiteral("ventinove ottobre millenovecentonovantasette")},
     };
     for (const char *report : {"docprel.rpt", "daticol.rpt", "RelCol.rpt", "Nomina.rpt"})
         for (const auto &[road, record, date] : roads)
@@ -241,10 +241,10 @@ void TestDocuments::dateInWords_data()
     QTest::newRow("saved from entry: none stored")
         << "12/03/2003"
         << "||"
-        << "il giorno dodici marzo duemilatre (12/03/2003)";
+        << "il giorno dodici marzo duemilatré (12/03/2003)";
     QTest::newRow("after AZZERA: Giorno 0") << "12/03/2003"
                                             << "0||"
-                                            << "il giorno dodici marzo duemilatre (12/03/2003)";
+                                            << "il giorno dodici marzo duemilatré (12/03/2003)";
     QTest::newRow("1997 kept cut to 25")
         << "05/06/1997"
         << "cinque|giugno|millenovecentonovantasett"
@@ -252,11 +252,11 @@ void TestDocuments::dateInWords_data()
     QTest::newRow("stored words of another date")
         << "22/01/2011"
         << "uno|dicembre|duemila"
-        << "il giorno ventudue gennaio duemilaundici (22/01/2011)";
+        << "il giorno ventidue gennaio duemilaundici (22/01/2011)";
     QTest::newRow("two-digit year")
         << "05/06/98"
         << "||"
-        << "il giorno cinque giugno millenovecentonovantaotto (05/06/98)";
+        << "il giorno cinque giugno millenovecentonovantotto (05/06/98)";
     QTest::newRow("no slash: a line to fill") << "12-03-2003"
                                               << "dodici|marzo|duemilatre"
                                               << "il giorno " + fill + " (12-03-2003)";

@@ -51,6 +51,8 @@ private slots:
     void templateInCurrentDirectoryComesFirst();
     void archiveTextCannotChangeTheMarkup();
     void programInsertsGoInAsMarkup();
+    void valueEndingWithFullStopTakesNoSecond_data();
+    void valueEndingWithFullStopTakesNoSecond();
     void valuesAsAnItalianReaderWritesThem_data();
     void valuesAsAnItalianReaderWritesThem();
     void outcomeNeedsBothDeflections();
@@ -354,6 +356,55 @@ void TestReportControl::programInsertsGoInAsMarkup()
                          {QStringLiteral("Proprietario"), QStringLiteral("<b>finto</b>")}})
                 .ok());
     QCOMPARE(html, QStringLiteral("<p><b>diagramma</b>|&lt;i&gt;Rossi&lt;/i&gt;</p>"));
+}
+
+void TestReportControl::valueEndingWithFullStopTakesNoSecond_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("company") << QByteArray("<p>Impresa: {{Proprietario}}.</p>") << "Rossi S.r.l."
+                             << "<p>Impresa: Rossi S.r.l.</p>";
+    QTest::newRow("bold") << QByteArray("<p><b>{{Proprietario}}</b>. Altro</p>") << "Rossi S.p.A."
+                          << "<p><b>Rossi S.p.A.</b> Altro</p>";
+    QTest::newRow("no full stop of its own") << QByteArray("<p>{{Proprietario}}.</p>") << "Rossi"
+                                             << "<p>Rossi.</p>";
+    QTest::newRow("comma after it")
+        << QByteArray("<p>{{Proprietario}}, via Po.</p>") << "Rossi S.r.l."
+        << "<p>Rossi S.r.l., via Po.</p>";
+    QTest::newRow("ellipsis of the template")
+        << QByteArray("<p>{{Proprietario}}...</p>") << "Rossi S.r.l."
+        << "<p>Rossi S.r.l....</p>";
+    QTest::newRow("value used twice")
+        << QByteArray("<p>{{Proprietario}}. {{{Proprietario}}}.</p>") << "Bianchi & C."
+        << "<p>Bianchi &amp; C. Bianchi &amp; C.</p>";
+    QTest::newRow("text before another tag")
+        << QByteArray("<p>{{Proprietario}}<br>.</p>") << "Rossi S.r.l."
+        << "<p>Rossi S.r.l.<br>.</p>";
+    QTest::newRow("private character of the archive kept")
+        << QByteArray("<p>{{Proprietario}}.</p>") << QStringLiteral("Rossi\uE000")
+        << "<p>Rossi&#57344;.</p>";
+}
+
+void TestReportControl::valueEndingWithFullStopTakesNoSecond()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, owner);
+    TemplateRenderer renderer;
+    QVERIFY(renderer.loadText(page, QStringLiteral("prova.rpt")).ok());
+    QString html;
+    TemplateData data;
+    data.texts.insert(QStringLiteral("nota"), QStringLiteral("Vedi all."));
+    QVERIFY(renderer.render(withOwner(workedExample(), owner), html, {}, data).ok());
+    QTEST(html, "printed");
+
+    // The program's own texts alike; its markup goes in as it is.
+    QVERIFY(renderer.loadText("<p>{{nota}}.|{{grafico}}.</p>", QStringLiteral("prova.rpt")).ok());
+    QVERIFY(renderer
+                .render(workedExample(), html,
+                        {{QStringLiteral("grafico"), QStringLiteral("<i>a.</i>")}}, data)
+                .ok());
+    QCOMPARE(html, QStringLiteral("<p>Vedi all.|<i>a.</i>.</p>"));
 }
 
 void TestReportControl::valuesAsAnItalianReaderWritesThem_data()

@@ -99,7 +99,7 @@ void TestStampa::printsEachDocument_data()
                                << "1"
                                << QStringList{"VERBALE DI PROVA DI CARICO",
                                               "Rossi Mario",
-                                              "dodici marzo duemilatre (12/03/2003)",
+                                              "dodici marzo duemilatré (12/03/2003)",
                                               "0,30 / 2,35 = 12,8 %",
                                               "2,35 − 0,30 = 2,05 mm",
                                               "3,8 %",
@@ -107,7 +107,7 @@ void TestStampa::printsEachDocument_data()
     QTest::newRow("RelCol 1") << "RelCol"
                               << "1"
                               << QStringList{"RELAZIONE DI COLLAUDO", "Rossi Mario",
-                                             "dodici marzo duemilatre", "PROVA VALIDA"};
+                                             "dodici marzo duemilatré", "PROVA VALIDA"};
     QTest::newRow("Nomina 2") << "Nomina"
                               << "2"
                               << QStringList{"LETTERA DI INCARICO E ACCETTAZIONE", "Ferrari Giulia",
@@ -324,7 +324,7 @@ void TestStampa::testReportOfTheExampleArchive()
     const QString all = text.join('\n').simplified();
     for (const char *part :
          {"VERBALE DI PROVA DI CARICO", "scheda d'archivio n. 1", "Rossi Mario",
-          "dodici marzo duemilatre (12/03/2003)", "0,30 / 2,09 = 14,4", "2,09 − 0,30 = 1,79",
+          "dodici marzo duemilatré (12/03/2003)", "0,30 / 2,09 = 14,4", "2,09 − 0,30 = 1,79",
           "= 3,3", "= 22,6", "PROVA SUPERATA", "Il Collaudatore"})
         QVERIFY2(all.contains(QString::fromUtf8(part)), qPrintable(part + QString(" in ") + all));
     QCOMPARE(VerbaleReport::printArchived(m_example, 2, readings, pdf).errore,

@@ -133,7 +133,7 @@ void TestTemplates::documentForWorkedExample_data()
                                  "36800", "0,5625", "218,97", "438", "2190", "73", "4,06", "kg/m"});
     QTest::newRow("3 relazione") << "RelCol.rpt"
                                  << (people + QStringList{"RELAZIONE DI COLLAUDO",
-                                                          "dodici marzo duemilatre", "438 kg/m",
+                                                          "dodici marzo duemilatré", "438 kg/m",
                                                           "2190 kg", "4,06", "2,35", "20/03/2003",
                                                           "proprietà"});
     QTest::newRow("4 nomina") << "Nomina.rpt"

@@ -383,7 +383,7 @@ void TestVerbale::workedExampleOfTheChecks()
     // The job: the date in words worked out at print time, the slab, the loads and both
     // calculated deflections, each with its load.
     for (const char *part :
-         {"dodicimarzoduemilatre(12/03/2003)", "semincastro(S)",
+         {"dodicimarzoduemilatré(12/03/2003)", "semincastro(S)",
           "Caricodiprovaalmetroquadratoq438kg/m2", "Caricodiprovadellavorosull'interafasciaQ2190kg",
           "n73", "Caricomassimoapplicato(gradino2)Pmax438kg/m2",
           "Frecciacalcolataperilcaricoapplicato(P=438kg/m²)fcalc2,91mm",
@@ -649,7 +649,7 @@ void TestVerbale::previewOfTheJobInMemory()
     QCOMPARE(preview->pageCount(), int(pages.size()));
     const QString text = flat(pages);
     for (const char *part : {"lavorononancorasalvatoinarchivio", "RossiMario",
-                             "dodicimarzoduemilatre", "0,30/2,09=14,4%", "PROVASUPERATA"})
+                             "dodicimarzoduemilatré", "0,30/2,09=14,4%", "PROVASUPERATA"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     // Later pages name the document and the owner; there is no counter to name.
     QVERIFY(

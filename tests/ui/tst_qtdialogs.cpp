@@ -11,13 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -63,6 +66,7 @@ private slots:
     void fileDialogSpeaksItalian();
     void messageAndInputBoxesSpeakItalian();
     void allFilesShowsFilesWithoutExtension();
+    void fileColumnsShowTheirWholeTexts();
     void passwordBoxHidesWhatIsTyped_data();
     void passwordBoxHidesWhatIsTyped();
 
@@ -147,6 +151,53 @@ void TestQtDialogs::allFilesShowsFilesWithoutExtension()
     QCOMPARE(archives, QStringList{"lavori.mdb"});
     QCOMPARE(caption, QStringLiteral("Tutti i file (*.*)"));
     QCOMPARE(all, (QStringList{"lavori", "lavori.mdb", "note.txt", "studio.archivio"}));
+}
+
+// Columns whose texts do not fit, by name ("Tipo 90 < 104"); empty when every text is whole.
+QStringList cutColumns(QFileDialog *dialog)
+{
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree)
+        return {QStringLiteral("no details view")};
+    const QAbstractItemView *view = tree;
+    QHeaderView *header = tree->header();
+    QStringList cut;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const int needed = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+        if (header->sectionSize(c) < needed)
+            cut << QStringLiteral("%1 %2 < %3")
+                       .arg(tree->model()->headerData(c, Qt::Horizontal).toString())
+                       .arg(header->sectionSize(c))
+                       .arg(needed);
+    }
+    return cut;
+}
+
+void TestQtDialogs::fileColumnsShowTheirWholeTexts()
+{
+    // The test screen is 800 x 600, the smallest the program is used on.
+    QtDialogs dialogs;
+    QStringList cut;
+    QRect dialogPlace;
+    ModalDriver::run([&] { dialogs.openFile(nullptr, kArchiveFilter, 1); },
+                     [&](QWidget *w) {
+                         auto *dialog = qobject_cast<QFileDialog *>(w);
+                         QVERIFY(dialog);
+                         dialog->setViewMode(QFileDialog::Detail);
+                         QTRY_COMPARE(choosableFiles(dialog).size(), 4);
+                         QTRY_COMPARE(cutColumns(dialog), QStringList());
+                         cut = cutColumns(dialog);
+                         dialogPlace = w->frameGeometry();
+                     });
+    QCOMPARE(cut, QStringList());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(dialogPlace), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(dialogPlace.x())
+                                                          .arg(dialogPlace.y())
+                                                          .arg(dialogPlace.width())
+                                                          .arg(dialogPlace.height())));
 }
 
 void TestQtDialogs::passwordBoxHidesWhatIsTyped_data()
