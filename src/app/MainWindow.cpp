@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 
 #include "archive/ArchiviaLavoro.h"
-#include "archive/ReadingsArchive.h"
 #include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
 #include "entry/ProvastaAnagr.h"
@@ -10,6 +9,7 @@
 #include "print/VerbaleReport.h"
 #include "readings/ReadingsRecovery.h"
 #include "readings/ReadingsWindow.h"
+#include "storage/ReadingsArchive.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 #include "ui/Twips.h"

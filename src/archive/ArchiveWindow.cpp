@@ -1,9 +1,10 @@
 #include "ArchiveWindow.h"
 
-#include "ArchiveColumns.h"
-#include "LeggiLavoro.h"
-#include "ReadingsArchive.h"
+#include "ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/LeggiLavoro.h"
+#include "storage/ReadingsArchive.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
@@ -476,8 +477,7 @@ void ArchiveWindow::onLeggi()
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
     texts.insert(ArchiveColumns::descriptionBox, descriptionText());
-    for (const QString &message :
-         leggiRecord(m_stato, texts) + ReadingsArchive::leggiLetture(m_stato, *m_binding))
+    for (const QString &message : leggiRecord(m_stato, texts) + leggiLetture(m_stato, *m_binding))
         m_dialogs.message(this, message);
 }
 

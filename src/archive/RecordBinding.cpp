@@ -1,8 +1,8 @@
 #include "RecordBinding.h"
 
-#include "ArchiveColumns.h"
-#include "ArchiveSession.h"
-#include "ReadingsTables.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveSession.h"
+#include "storage/ReadingsTables.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>

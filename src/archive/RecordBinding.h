@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveFile.h"
 #include "BoundBoxes.h"
-#include "RecordTable.h"
 #include "core/LoadTest.h"
+#include "storage/ArchiveFile.h"
+#include "storage/RecordTable.h"
 
 #include <QList>
 #include <QWidget>

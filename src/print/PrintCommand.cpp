@@ -3,8 +3,8 @@
 #include "ReportControl.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
-#include "archive/ArchiveColumns.h"
 #include "archive/ArchiveWindow.h"
+#include "storage/ArchiveColumns.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 

@@ -9,10 +9,10 @@
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ArchiviaLavoro.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveTexts.h"
 
 #include <QDir>
 #include <QFile>

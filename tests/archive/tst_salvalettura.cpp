@@ -5,9 +5,9 @@
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ArchiviaLavoro.h"
-#include "archive/LeggiLavoro.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveTexts.h"
+#include "storage/LeggiLavoro.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

@@ -5,10 +5,10 @@
 #include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
-#include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
 #include "print/ReportControl.h"
+#include "storage/ArchiveFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

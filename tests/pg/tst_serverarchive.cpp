@@ -8,14 +8,14 @@
 #include "../archive/ServerArchives.h"
 #include "ScriptedDialogs.h"
 #include "ToolRun.h"
-#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsTables.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
 #include "print/ArchiveReader.h"
+#include "storage/ArchiveSession.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsTables.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
-#include "archive/ArchiveColumns.h"
 #include "print/ReportControl.h"
 #include "print/ReportPreview.h"
 #include "print/SelectionFormula.h"
 #include "print/TemplateRenderer.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QDir>
 #include <QFile>

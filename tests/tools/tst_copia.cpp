@@ -8,8 +8,8 @@
 #include "../archive/ServerArchives.h"
 #include "Progress.h"
 #include "ToolRun.h"
-#include "archive/ReadingsSchema.h"
 #include "archive/RecordBinding.h"
+#include "storage/ReadingsSchema.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

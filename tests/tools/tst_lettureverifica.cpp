@@ -6,10 +6,10 @@
 #include "../archive/ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/ArchiviaLavoro.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsTables.h"
 #include "core/ExampleJobs.h"
 #include "core/LoadTestCsv.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsTables.h"
 
 #include <QFile>
 #include <QSqlQuery>
