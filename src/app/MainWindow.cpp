@@ -297,7 +297,13 @@ void MainWindow::onStampa()
     PrintHost host;
     host.window = this;
     host.dialogs = &m_dialogs;
-    host.archiveWindow = [this] { return archiveWindow(); };
+    host.recordOnShow = [this]() -> std::optional<RecordOnShow> {
+        ArchiveWindow *archive = archiveWindow();
+        if (!archive)
+            return std::nullopt;
+        return RecordOnShow{archive->recordCaption(), archive->binding()->currentCounter(),
+                            archive->databaseName(), archive};
+    };
     host.unloadArchiveWindow = [this] { return unloadArchiveWindow(); };
     host.programEnd = m_programEnd;
     PrintCommand::run(host);
