@@ -41,7 +41,7 @@ int captionIndex(int box)
 {
     if (box == ArchiveColumns::counterBox)
         return 54;
-    if (box == ArchiveColumns::descriptionBox)
+    if (box == ArchiveColumns::descriptionKey)
         return 53;
     return box;
 }
@@ -135,7 +135,7 @@ void ArchiveWindow::buildFields()
 {
     for (const ArchiveColumn &column : ArchiveColumns::all()) {
         addCaption(captionIndex(column.box), column.caption);
-        if (column.box == ArchiveColumns::descriptionBox) {
+        if (column.box == ArchiveColumns::descriptionKey) {
             m_description = new QPlainTextEdit(this);
             m_description->setObjectName(QStringLiteral("txtdes"));
             m_binding->bindBox(m_description, column);
@@ -476,8 +476,9 @@ void ArchiveWindow::onLeggi()
     QHash<int, QString> texts;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
-    texts.insert(ArchiveColumns::descriptionBox, descriptionText());
-    for (const QString &message : leggiRecord(m_stato, texts) + leggiLetture(m_stato, *m_binding))
+    texts.insert(ArchiveColumns::descriptionKey, descriptionText());
+    for (const QString &message :
+         readRecord(m_stato, texts) + takeRecordReadings(m_stato, *m_binding))
         m_dialogs.message(this, message);
 }
 

@@ -33,7 +33,7 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
     // The readings reach the file with the record, in its transaction.
     window->binding()->setNewRecordReadings(stato.letture());
     for (const auto &[box, text] : testiArchivio(stato.lavoro())) {
-        if (box == ArchiveColumns::descriptionBox)
+        if (box == ArchiveColumns::descriptionKey)
             window->setDescriptionText(text);
         else
             window->setFieldText(box, text);
@@ -41,7 +41,7 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
     window->exec();
 }
 
-QStringList leggiLetture(StatoLavoro &stato, const RecordBinding &binding)
+QStringList takeRecordReadings(StatoLavoro &stato, const RecordBinding &binding)
 {
     if (binding.isNewRecord()) {
         stato.setLetture(binding.newRecordReadings());

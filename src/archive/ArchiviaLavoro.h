@@ -19,4 +19,4 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
 // "Leggi": the readings of the record on show become the job's; a record without readings
 // leaves the job without readings. A pending new record has the readings it was saved with.
 // Returns the messages for the user (none when all went well).
-QStringList leggiLetture(StatoLavoro &stato, const RecordBinding &binding);
+QStringList takeRecordReadings(StatoLavoro &stato, const RecordBinding &binding);

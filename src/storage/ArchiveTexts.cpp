@@ -10,7 +10,7 @@ namespace {
 
 // The first n characters, counted as the job's text fields count them (a character outside
 // the basic plane is one character and never split).
-QString primiCaratteri(const QString &text, int n)
+QString firstCharacters(const QString &text, int n)
 {
     qsizetype end = 0;
     for (int count = 0; end < text.size() && count < n; ++count)
@@ -21,14 +21,14 @@ QString primiCaratteri(const QString &text, int n)
     return text.left(end);
 }
 
-QString testoColonna(const Lavoro &lavoro, const ArchiveColumn &column)
+QString columnText(const Lavoro &lavoro, const ArchiveColumn &column)
 {
     return std::visit(
         [&](auto &&field) -> QString {
             using T = std::decay_t<decltype(field)>;
             if constexpr (std::is_same_v<T, ArchiveColumn::TextField>) {
                 const QString text = field.get(lavoro);
-                return column.limit > 0 ? primiCaratteri(text, column.limit) : text;
+                return column.limit > 0 ? firstCharacters(text, column.limit) : text;
             } else if constexpr (std::is_same_v<T, qint16 Lavoro::*> ||
                                  std::is_same_v<T, qint32 Lavoro::*>) {
                 return signColumnForm(qint32(lavoro.*field));
@@ -43,7 +43,7 @@ QString testoColonna(const Lavoro &lavoro, const ArchiveColumn &column)
         column.field);
 }
 
-bool haCampo(const ArchiveColumn &column)
+bool carriesJobField(const ArchiveColumn &column)
 {
     return !std::holds_alternative<std::monostate>(column.field);
 }
@@ -55,9 +55,9 @@ ArchiveFile::Record testiArchivio(const Lavoro &lavoro)
     ArchiveFile::Record record;
     QList<const ArchiveColumn *> inWords; // Anno, Mese, Giorno come after the description
     for (const ArchiveColumn &column : ArchiveColumns::all()) {
-        if (!haCampo(column))
+        if (!carriesJobField(column))
             continue;
-        if (column.box == ArchiveColumns::descriptionBox) {
+        if (column.box == ArchiveColumns::descriptionKey) {
             const QString description = lavoro.Descrizione.value();
             if (!Blanks::only(description))
                 record.append({column.box, description});
@@ -67,9 +67,9 @@ ArchiveFile::Record testiArchivio(const Lavoro &lavoro)
             inWords << &column;
             continue;
         }
-        record.append({column.box, testoColonna(lavoro, column)});
+        record.append({column.box, columnText(lavoro, column)});
     }
     for (const ArchiveColumn *column : inWords)
-        record.append({column->box, testoColonna(lavoro, *column)});
+        record.append({column->box, columnText(lavoro, *column)});
     return record;
 }

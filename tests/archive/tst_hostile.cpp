@@ -131,7 +131,7 @@ QString TestHostileArchives::manyRecords(const QString &name, int records, int d
     for (int i = 1; i <= records; ++i)
         list << record(
             QStringLiteral("Proprietario %1").arg(i),
-            {{ArchiveColumns::descriptionBox, QString(descriptionLength, QChar(u'a' + i % 26))}});
+            {{ArchiveColumns::descriptionKey, QString(descriptionLength, QChar(u'a' + i % 26))}});
     const QString file = path(name);
     return archivetest::makeArchive(file, list).isEmpty() ? file : QString();
 }
