@@ -4,9 +4,9 @@
 // off, the tables "nuovo" makes, and what the program refuses to open. Programs of their own are
 // this executable started again with "--aggiungi".
 
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+#include "ArchiveTestFiles.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/RecordBinding.h"

@@ -4,8 +4,8 @@
 // a copy that fails leaving nothing behind. And the progress line the command shows on a
 // terminal.
 
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+#include "ArchiveTestFiles.h"
+#include "ServerArchives.h"
 #include "Progress.h"
 #include "ToolRun.h"
 #include "archive/RecordBinding.h"

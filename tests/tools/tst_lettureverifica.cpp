@@ -2,8 +2,8 @@
 // itself: the readings of a CSV file go into a record and come out the same, the checks print
 // as the issue lists them, and every refusal is Italian, exits 1 (2 for wrong words) and leaves
 // the files as they were.
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+#include "ArchiveTestFiles.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/ArchiviaLavoro.h"
 #include "core/ExampleJobs.h"
