@@ -5,6 +5,7 @@
 // this executable started again with "--aggiungi".
 
 #include "ArchiveTestFiles.h"
+#include "BindingFixture.h"
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "ToolRun.h"
@@ -43,36 +44,15 @@ const QString kRossiPassword = QStringLiteral("segreta-di-prova");
 const QString kReader = QStringLiteral("lettore");
 const QString kReaderPassword = QStringLiteral("solo-lettura");
 
-// A binding with the boxes of three columns, as the archive window binds them.
-class Fixture
+// The binding of these tests waits 200 ms for a lock, with the dialogs and session given.
+class Fixture : public archivetest::BindingFixture
 {
 public:
     explicit Fixture(const QString &file, Dialogs *dialogs = nullptr,
                      ArchiveSession *session = nullptr)
-        : binding(dialogs, &parent)
+        : BindingFixture(file, 200, dialogs, session)
     {
-        for (const QString &name : {QStringLiteral("Proprietario"), QStringLiteral("Provincia"),
-                                    QStringLiteral("contatore")}) {
-            auto *box = new QLineEdit(&parent);
-            boxes.insert(name, box);
-            binding.bindBox(box, *ArchiveColumns::byName(name));
-        }
-        binding.setDatabaseName(file);
-        binding.setBusyTimeout(200);
-        binding.setSession(session);
-        QObject::connect(&binding, &RecordBinding::errorOccurred,
-                         [this](int, const QString &text, bool *handled) {
-                             errors << text;
-                             *handled = true;
-                         });
     }
-    QString text(const QString &name) const { return boxes.value(name)->text(); }
-    void setText(const QString &name, const QString &t) { boxes.value(name)->setText(t); }
-
-    QWidget parent;
-    RecordBinding binding;
-    QHash<QString, QLineEdit *> boxes;
-    QStringList errors;
 };
 
 // A program of its own that adds records as SALVA and "&Aggiorna" do, through the record
