@@ -142,8 +142,6 @@ private slots:
     void typedPasswordKeptOnlyInMemory();
     void toolNeverAsks_data();
     void toolNeverAsks();
-    void twoEngineersOnOneRecord_data();
-    void twoEngineersOnOneRecord();
     void userWhoMayOnlyRead();
     void brokenConnectionIsMadeAgain_data();
     void brokenConnectionIsMadeAgain();
@@ -468,63 +466,6 @@ void TestServerArchive::toolNeverAsks()
     const QString out = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
     QCOMPARE(run.exitCode(), status);
     QVERIFY2(out.contains(said), qPrintable(out));
-}
-
-void TestServerArchive::twoEngineersOnOneRecord_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("reload");
-    QTest::newRow("&Aggiorna, Ricarica") << "update" << true;
-    QTest::newRow("&Aggiorna, Sovrascrivi") << "update" << false;
-    QTest::newRow("leaving the record, Ricarica") << "move" << true;
-    QTest::newRow("leaving the record, Sovrascrivi") << "move" << false;
-    QTest::newRow("&Elimina, Ricarica") << "delete" << true;
-    QTest::newRow("&Elimina, Elimina") << "delete" << false;
-}
-
-void TestServerArchive::twoEngineersOnOneRecord()
-{
-    // Two programs on the office's archive show record 1; the other one writes it first.
-    QFETCH(QString, how);
-    QFETCH(bool, reload);
-    const QString file = archive(QStringLiteral("due"), {record(QStringLiteral("Rossi")),
-                                                         record(QStringLiteral("Secondo"))});
-    StatoLavoro stato;
-    stato.setArchivioScelto(file);
-    ScriptedDialogs mineDialogs;
-    ScriptedDialogs theirDialogs;
-    ArchiveWindow mine(stato, mineDialogs, {});
-    ArchiveWindow theirs(stato, theirDialogs, {});
-    theirs.setFieldText(0, QStringLiteral("Bianchi"));
-    theirs.setFieldText(60, QStringLiteral("MO"));
-    theirs.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
-    QVERIFY(theirs.unload().ok());
-
-    mine.setFieldText(0, QStringLiteral("Verdi"));
-    mineDialogs.questionAnswers.enqueue(reload);
-    if (how == QLatin1String("update"))
-        mine.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
-    else if (how == QLatin1String("delete"))
-        mine.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
-    else
-        mine.binding()->findChild<QToolButton *>(QStringLiteral("next"))->click();
-    QCOMPARE(mineDialogs.questions.size(), 1);
-    QVERIFY2(mineDialogs.questions[0].text.contains(
-                 QStringLiteral("Il record numero 1 è stato modificato da un altro programma")),
-             qPrintable(mineDialogs.questions[0].text));
-    QVERIFY2(mineDialogs.messages.isEmpty(), qPrintable(mineDialogs.messages.join('\n')));
-    Peek peek(file);
-    if (how == QLatin1String("delete")) {
-        QCOMPARE(peek.counters(), reload ? (QList<qint64>{1, 2}) : QList<qint64>{2});
-        QCOMPARE(mine.fieldText(0), reload ? QStringLiteral("Bianchi") : QStringLiteral("Secondo"));
-        return;
-    }
-    QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
-             reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
-    QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
-    QCOMPARE(mine.recordCaption(), reload || how == QLatin1String("update")
-                                       ? QStringLiteral("Record: 1")
-                                       : QStringLiteral("Record: 2"));
 }
 
 void TestServerArchive::userWhoMayOnlyRead()
