@@ -72,7 +72,8 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
 
 MainWindow::~MainWindow()
 {
-    // The archive window writes what is pending as it goes, with the session it was given.
+    // Before its session goes. Nothing is written here: the end of the program has unloaded
+    // the archive window, writing what was pending or with the user's leave to drop it.
     qDeleteAll(findChildren<ArchiveWindow *>(Qt::FindDirectChildrenOnly));
 }
 

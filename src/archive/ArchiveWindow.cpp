@@ -101,16 +101,7 @@ ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
     m_binding->open();
 }
 
-ArchiveWindow::~ArchiveWindow()
-{
-    // Going without an unload (the program's end, or its parent going): what is pending is
-    // still written, while the boxes exist.
-    if (!m_unloaded) {
-        const QSignalBlocker blocker(m_binding);
-        if (!m_binding->close())
-            m_binding->discard();
-    }
-}
+ArchiveWindow::~ArchiveWindow() = default;
 
 QLabel *ArchiveWindow::addCaption(int labelIndex, const QString &text)
 {

@@ -20,13 +20,8 @@ RecordBinding::RecordBinding(Dialogs *dialogs, QWidget *parent)
 
 RecordBinding::~RecordBinding()
 {
-    // Last resort when the window goes without being unloaded: the record on show is still
-    // written, quietly, since nobody is left to tell or to ask.
-    if (isOpen() && m_boxes.alive()) {
-        const QSignalBlocker blocker(this);
-        m_dialogs = nullptr;
-        writeCurrent(false);
-    }
+    // Writing is close()'s, whose failure its caller reports; going, the binding only lets the
+    // file go.
     discard();
 }
 

@@ -378,7 +378,7 @@ void TestHostileArchives::counterWithoutSequence()
     first.setFieldText(0, QStringLiteral("Quarto"));
     click(second, "cmdUpdate");
     QVERIFY(second.unload().ok());
-    QVERIFY(first.unload().ok()); // a pending record reaches the file when its window goes
+    QVERIFY(first.unload().ok()); // a pending record reaches the file when its window unloads
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(otherDialogs.messages.isEmpty());
     Peek peek(file);
