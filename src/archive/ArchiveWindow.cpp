@@ -101,7 +101,11 @@ ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
     m_binding->open();
 }
 
-ArchiveWindow::~ArchiveWindow() = default;
+ArchiveWindow::~ArchiveWindow()
+{
+    // The binding, a child, outlives this window's part that answers its questions.
+    m_binding->setQuestions(nullptr);
+}
 
 QLabel *ArchiveWindow::addCaption(int labelIndex, const QString &text)
 {
@@ -208,16 +212,8 @@ void ArchiveWindow::buildOthers()
 
 void ArchiveWindow::connectBinding()
 {
-    connect(m_binding, &RecordBinding::errorOccurred, this,
-            [this](int, const QString &text, bool *handled) { onError(text, handled); });
+    m_binding->setQuestions(this);
     connect(m_binding, &RecordBinding::repositioned, this, &ArchiveWindow::onReposition);
-    connect(m_binding, &RecordBinding::changedElsewhere, this, &ArchiveWindow::onChangedElsewhere);
-    connect(m_binding, &RecordBinding::changedBeforeRemoval, this,
-            &ArchiveWindow::onChangedBeforeRemoval);
-    connect(m_binding, &RecordBinding::validating, this, [this](RecordBinding::Action, bool *) {
-        // The edits are saved as the binding does by itself.
-        m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
-    });
 }
 
 void ArchiveWindow::placeWindow()
@@ -371,16 +367,23 @@ void ArchiveWindow::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void ArchiveWindow::onError(const QString &text, bool *handled)
+bool ArchiveWindow::showError(int, const QString &text)
 {
     if (m_holdErrors)
         m_heldErrors << text;
     else
         m_dialogs.message(this, QStringLiteral("Intercettato errore dei dati:") + text);
-    *handled = true;
+    return true;
 }
 
-void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution)
+bool ArchiveWindow::keepEdits(Action)
+{
+    // The edits are saved as the binding does by itself.
+    m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
+    return true;
+}
+
+RecordQuestions::Resolution ArchiveWindow::changedElsewhere(qint64 counter)
 {
     const QString text =
         QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
@@ -388,23 +391,22 @@ void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution
                        "modifiche fatte qui vanno perse); \"Sovrascrivi\" vi scrive i dati "
                        "visualizzati.")
             .arg(counter);
-    *resolution = m_dialogs.question(isVisible() ? this : parentWidget(), text,
-                                     QStringLiteral("Ricarica"), QStringLiteral("Sovrascrivi"))
-                      ? RecordBinding::Resolution::Reload
-                      : RecordBinding::Resolution::Overwrite;
+    return m_dialogs.question(isVisible() ? this : parentWidget(), text, QStringLiteral("Ricarica"),
+                              QStringLiteral("Sovrascrivi"))
+               ? Resolution::Reload
+               : Resolution::Overwrite;
 }
 
-void ArchiveWindow::onChangedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution)
+RecordQuestions::Resolution ArchiveWindow::changedBeforeRemoval(qint64 counter)
 {
     const QString text =
         QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
                        "stato visualizzato.\n\n\"Ricarica\" lo mostra come è ora nel file, senza "
                        "eliminarlo; \"Elimina\" lo elimina così come è ora.")
             .arg(counter);
-    *resolution =
-        m_dialogs.question(this, text, QStringLiteral("Ricarica"), QStringLiteral("Elimina"))
-            ? RecordBinding::Resolution::Reload
-            : RecordBinding::Resolution::Overwrite;
+    return m_dialogs.question(this, text, QStringLiteral("Ricarica"), QStringLiteral("Elimina"))
+               ? Resolution::Reload
+               : Resolution::Overwrite;
 }
 
 void ArchiveWindow::onReposition()

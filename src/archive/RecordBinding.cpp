@@ -148,8 +148,7 @@ RecordTable &RecordBinding::table()
 void RecordBinding::raiseError(const ArchiveProblem &problem)
 {
     m_lastProblem = problem;
-    bool handled = false;
-    emit errorOccurred(int(problem.kind), problem.text, &handled);
+    const bool handled = questions().showError(int(problem.kind), problem.text);
     if (!handled && m_dialogs)
         m_dialogs->message(this, problem.text);
 }
@@ -282,9 +281,7 @@ bool RecordBinding::leave(Action action)
 {
     if (!hasCurrent())
         return true;
-    bool save = true;
-    emit validating(action, &save);
-    if (save)
+    if (questions().keepEdits(action))
         return writeCurrent(action == Action::Move);
     if (m_pending)
         dropPending();
@@ -341,8 +338,7 @@ bool RecordBinding::updateExisting(bool moving)
         table().update(m_current->counter, m_boxes.loaded(), changes, false, written, now);
     if (written == RecordTable::Written::Changed) {
         // Another program wrote the record after it was shown: never overwritten unasked.
-        Resolution resolution = Resolution::Undecided;
-        emit changedElsewhere(counter, &resolution);
+        const Resolution resolution = questions().changedElsewhere(counter);
         if (resolution == Resolution::Reload) {
             m_boxes.show(now);
             emit repositioned();
@@ -383,8 +379,7 @@ bool RecordBinding::removeExisting()
     if (written == RecordTable::Written::Changed) {
         // Another program wrote the record after it was shown: what it wrote is not thrown
         // away unseen.
-        Resolution resolution = Resolution::Undecided;
-        emit changedBeforeRemoval(counter, &resolution);
+        const Resolution resolution = questions().changedBeforeRemoval(counter);
         if (resolution == Resolution::Reload) {
             m_boxes.show(now);
             emit repositioned();
@@ -579,8 +574,7 @@ bool RecordBinding::remove()
 {
     if (!isOpen() || !hasCurrent())
         return false;
-    bool save = true;
-    emit validating(Action::Delete, &save);
+    questions().keepEdits(Action::Delete); // the edits go with the record whatever the answer
     if (m_pending) {
         // Never written: dropping it is all there is to do.
         dropPending();

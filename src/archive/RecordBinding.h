@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundBoxes.h"
+#include "RecordQuestions.h"
 #include "core/LoadTest.h"
 #include "storage/ArchiveFile.h"
 #include "storage/RecordTable.h"
@@ -30,23 +31,10 @@ class RecordBinding : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Action
-    {
-        Move,
-        Add,
-        Delete,
-        Refresh,
-        Close
-    };
-    // What to do with edits to a record that another program changed after it was shown.
-    enum class Resolution
-    {
-        Undecided, // nobody chose: nothing is written, the edits stay
-        Reload,    // show the record as the file has it now; the edits are dropped
-        Overwrite, // write the edits over it
-    };
+    using Action = RecordQuestions::Action;
+    using Resolution = RecordQuestions::Resolution;
 
-    // dialogs shows an error no handler dealt with; may be null.
+    // dialogs shows an error nobody showed; may be null.
     explicit RecordBinding(Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
     ~RecordBinding() override;
 
@@ -57,6 +45,9 @@ public:
     // What the program has learnt about archive files while it runs; without one the binding
     // keeps its own.
     void setSession(ArchiveSession *session) { m_session = session; }
+    // Who answers the binding's questions (it stays the caller's); without anyone, the
+    // answers of RecordQuestions itself.
+    void setQuestions(RecordQuestions *questions) { m_questions = questions; }
 
     // Ties a box to a column of the column table. A text box takes at most limit characters
     // when typed (0: no limit); a longer text from the file is still shown whole.
@@ -116,17 +107,8 @@ public:
     bool refresh();
 
 signals:
-    // An engine error. A handler that shows it sets *handled, so the binding shows nothing.
-    void errorOccurred(int number, const QString &text, bool *handled);
     // The current record changed (also on the first positioning).
     void repositioned();
-    // The record on show is about to be left; a handler may clear *save to drop its edits.
-    void validating(RecordBinding::Action action, bool *save);
-    // The record with that counter changed in the file after it was shown: a handler says
-    // what becomes of the edits.
-    void changedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
-    // The same, when the record is about to be removed: Overwrite removes it all the same.
-    void changedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution);
     // A new record has reached the file together with the readings of its load test.
     void readingsStored(qint64 counter);
 
@@ -159,11 +141,14 @@ private:
     void dropPending();
     RecordTable &table();
     ArchiveSession *session();
+    RecordQuestions &questions() { return m_questions ? *m_questions : m_noQuestions; }
 
     Dialogs *m_dialogs;
     QString m_databaseName;
     int m_busyTimeoutMs = ArchiveFile::defaultBusyTimeoutMs;
     ArchiveSession *m_session = nullptr;
+    RecordQuestions *m_questions = nullptr;
+    RecordQuestions m_noQuestions;
     std::unique_ptr<ArchiveSession> m_ownSession;
     std::unique_ptr<ArchiveFile> m_file;
     std::unique_ptr<RecordTable> m_table;

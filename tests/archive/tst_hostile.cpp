@@ -419,12 +419,18 @@ void TestHostileArchives::changedRecordNeverOverwrittenUnasked()
     auto *owner = new QLineEdit(&parent);
     binding.bindBox(owner, *ArchiveColumns::byName(QStringLiteral("Proprietario")));
     binding.setDatabaseName(file);
-    QStringList errors;
-    QObject::connect(&binding, &RecordBinding::errorOccurred,
-                     [&errors](int, const QString &text, bool *handled) {
-                         errors << text;
-                         *handled = true;
-                     });
+    // Its errors into a list, every other answer the binding's own.
+    struct Errors : RecordQuestions
+    {
+        bool showError(int, const QString &text) override
+        {
+            texts << text;
+            return true;
+        }
+        QStringList texts;
+    } answers;
+    binding.setQuestions(&answers);
+    QStringList &errors = answers.texts;
     QVERIFY(binding.open());
     QVERIFY(Peek(file).exec(QStringLiteral("UPDATE Provasta SET Proprietario = 'Bianchi' WHERE "
                                            "contatore = 1")));

@@ -170,11 +170,10 @@ void TestRecordBinding::validateMayDropTheEdits()
     const QString file = threeRecords();
     Fixture f(file);
     QList<RecordBinding::Action> actions;
-    QObject::connect(&f.binding, &RecordBinding::validating,
-                     [&actions](RecordBinding::Action action, bool *save) {
-                         actions << action;
-                         *save = false;
-                     });
+    f.keepEdits = [&actions](RecordBinding::Action action) {
+        actions << action;
+        return false;
+    };
     QVERIFY(f.binding.open());
     f.setText(QStringLiteral("Provincia"), QStringLiteral("PR"));
     QVERIFY(f.binding.moveNext());

@@ -71,11 +71,18 @@ int addRecords(const QStringList &args)
     binding.bindBox(&counter, *ArchiveColumns::byName(QStringLiteral("contatore")));
     binding.setDatabaseName(args[0]);
     binding.setBusyTimeout(60000);
-    QObject::connect(&binding, &RecordBinding::errorOccurred,
-                     [&out](int, const QString &text, bool *handled) {
-                         out << "errore " << text << Qt::endl;
-                         *handled = true;
-                     });
+    // Its errors on the output, every other answer the binding's own.
+    struct Errors : RecordQuestions
+    {
+        explicit Errors(QTextStream &stream) : out(stream) {}
+        bool showError(int, const QString &text) override
+        {
+            out << "errore " << text << Qt::endl;
+            return true;
+        }
+        QTextStream &out;
+    } answers(out);
+    binding.setQuestions(&answers);
     if (!binding.open())
         return 1;
     const int count = args[1].toInt();

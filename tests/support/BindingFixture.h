@@ -1,7 +1,8 @@
 #pragma once
 
 // A record binding with the boxes of three columns (Proprietario, Provincia, contatore), as the
-// archive window binds them, on a parent of its own; its errors are collected instead of shown.
+// archive window binds them, on a parent of its own; its errors are collected instead of shown,
+// and a test may answer whether the edits are kept.
 
 #include "archive/RecordBinding.h"
 #include "storage/ArchiveColumns.h"
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class ArchiveSession;
 class Dialogs;
 
@@ -18,6 +21,22 @@ namespace archivetest {
 
 class BindingFixture
 {
+    // The binding's own answers, but its errors into errors and keepEdits from the fixture.
+    struct Answers : RecordQuestions
+    {
+        explicit Answers(BindingFixture &f) : fixture(f) {}
+        bool showError(int, const QString &text) override
+        {
+            fixture.errors << text;
+            return true;
+        }
+        bool keepEdits(Action action) override
+        {
+            return fixture.keepEdits ? fixture.keepEdits(action) : true;
+        }
+        BindingFixture &fixture;
+    };
+
 public:
     explicit BindingFixture(const QString &file, int busyTimeoutMs, Dialogs *dialogs = nullptr,
                             ArchiveSession *session = nullptr)
@@ -32,11 +51,7 @@ public:
         binding.setDatabaseName(file);
         binding.setBusyTimeout(busyTimeoutMs);
         binding.setSession(session);
-        QObject::connect(&binding, &RecordBinding::errorOccurred,
-                         [this](int, const QString &text, bool *handled) {
-                             errors << text;
-                             *handled = true;
-                         });
+        binding.setQuestions(&answers);
     }
     QString text(const QString &name) const { return boxes.value(name)->text(); }
     void setText(const QString &name, const QString &t) { boxes.value(name)->setText(t); }
@@ -45,6 +60,8 @@ public:
     RecordBinding binding;
     QHash<QString, QLineEdit *> boxes;
     QStringList errors;
+    std::function<bool(RecordBinding::Action)> keepEdits; // none: the edits are kept
+    Answers answers{*this};
 };
 
 } // namespace archivetest
