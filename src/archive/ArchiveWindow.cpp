@@ -177,7 +177,7 @@ void ArchiveWindow::buildButtons()
                     m_showHelp(this);
             });
     connect(findChild<QPushButton *>(QStringLiteral("cmdRefresh")), &QPushButton::clicked,
-            m_binding, &RecordBinding::refresh);
+            m_binding, [this] { m_binding->refresh(); });
 }
 
 void ArchiveWindow::buildOthers()
