@@ -5,8 +5,8 @@
 // terminal.
 
 #include "ArchiveTestFiles.h"
-#include "ServerArchives.h"
 #include "Progress.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/RecordBinding.h"
 #include "storage/ReadingsSchema.h"
