@@ -10,8 +10,8 @@
 // rules and the quoting behind the expression give the fuzzer its feedback; and the committed
 // seeds (bench/corpus/fuzz_formula) start it from formulas that match.
 #include "FuzzCheck.h"
-#include "archive/ArchiveColumns.h"
 #include "print/SelectionFormula.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QString>
 

@@ -9,11 +9,11 @@
 //   and none longer than its limit and the note that says it was cut;
 // - printed through a template, no archive text adds markup.
 #include "FuzzCheck.h"
-#include "archive/ArchiveColumns.h"
 #include "core/Blanks.h"
 #include "core/numeri.h"
 #include "print/DocumentValues.h"
 #include "print/TemplateRenderer.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QStringList>
 

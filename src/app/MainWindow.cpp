@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 
 #include "archive/ArchiviaLavoro.h"
-#include "archive/ReadingsArchive.h"
 #include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
 #include "entry/ProvastaAnagr.h"
@@ -10,6 +9,7 @@
 #include "print/VerbaleReport.h"
 #include "readings/ReadingsRecovery.h"
 #include "readings/ReadingsWindow.h"
+#include "storage/ReadingsArchive.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 #include "ui/Twips.h"
@@ -72,7 +72,8 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
 
 MainWindow::~MainWindow()
 {
-    // The archive window writes what is pending as it goes, with the session it was given.
+    // Before its session goes. Nothing is written here: the end of the program has unloaded
+    // the archive window, writing what was pending or with the user's leave to drop it.
     qDeleteAll(findChildren<ArchiveWindow *>(Qt::FindDirectChildrenOnly));
 }
 
@@ -300,7 +301,13 @@ void MainWindow::onStampa()
     PrintHost host;
     host.window = this;
     host.dialogs = &m_dialogs;
-    host.archiveWindow = [this] { return archiveWindow(); };
+    host.recordOnShow = [this]() -> std::optional<RecordOnShow> {
+        ArchiveWindow *archive = archiveWindow();
+        if (!archive)
+            return std::nullopt;
+        return RecordOnShow{archive->recordCaption(), archive->binding()->currentCounter(),
+                            archive->databaseName(), archive};
+    };
     host.unloadArchiveWindow = [this] { return unloadArchiveWindow(); };
     host.programEnd = m_programEnd;
     PrintCommand::run(host);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
+#include "storage/ArchiveSession.h"
 
 #include <QPointer>
 #include <QWidget>

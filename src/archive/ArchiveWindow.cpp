@@ -1,9 +1,10 @@
 #include "ArchiveWindow.h"
 
-#include "ArchiveColumns.h"
-#include "LeggiLavoro.h"
-#include "ReadingsArchive.h"
+#include "ArchiviaLavoro.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/LeggiLavoro.h"
+#include "storage/ReadingsArchive.h"
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
@@ -40,7 +41,7 @@ int captionIndex(int box)
 {
     if (box == ArchiveColumns::counterBox)
         return 54;
-    if (box == ArchiveColumns::descriptionBox)
+    if (box == ArchiveColumns::descriptionKey)
         return 53;
     return box;
 }
@@ -102,13 +103,8 @@ ArchiveWindow::ArchiveWindow(StatoLavoro &stato, Dialogs &dialogs,
 
 ArchiveWindow::~ArchiveWindow()
 {
-    // Going without an unload (the program's end, or its parent going): what is pending is
-    // still written, while the boxes exist.
-    if (!m_unloaded) {
-        const QSignalBlocker blocker(m_binding);
-        if (!m_binding->close())
-            m_binding->discard();
-    }
+    // The binding, a child, outlives this window's part that answers its questions.
+    m_binding->setQuestions(nullptr);
 }
 
 QLabel *ArchiveWindow::addCaption(int labelIndex, const QString &text)
@@ -134,7 +130,7 @@ void ArchiveWindow::buildFields()
 {
     for (const ArchiveColumn &column : ArchiveColumns::all()) {
         addCaption(captionIndex(column.box), column.caption);
-        if (column.box == ArchiveColumns::descriptionBox) {
+        if (column.box == ArchiveColumns::descriptionKey) {
             m_description = new QPlainTextEdit(this);
             m_description->setObjectName(QStringLiteral("txtdes"));
             m_binding->bindBox(m_description, column);
@@ -181,7 +177,7 @@ void ArchiveWindow::buildButtons()
                     m_showHelp(this);
             });
     connect(findChild<QPushButton *>(QStringLiteral("cmdRefresh")), &QPushButton::clicked,
-            m_binding, &RecordBinding::refresh);
+            m_binding, [this] { m_binding->refresh(); });
 }
 
 void ArchiveWindow::buildOthers()
@@ -216,16 +212,8 @@ void ArchiveWindow::buildOthers()
 
 void ArchiveWindow::connectBinding()
 {
-    connect(m_binding, &RecordBinding::errorOccurred, this,
-            [this](int, const QString &text, bool *handled) { onError(text, handled); });
+    m_binding->setQuestions(this);
     connect(m_binding, &RecordBinding::repositioned, this, &ArchiveWindow::onReposition);
-    connect(m_binding, &RecordBinding::changedElsewhere, this, &ArchiveWindow::onChangedElsewhere);
-    connect(m_binding, &RecordBinding::changedBeforeRemoval, this,
-            &ArchiveWindow::onChangedBeforeRemoval);
-    connect(m_binding, &RecordBinding::validating, this, [this](RecordBinding::Action, bool *) {
-        // The edits are saved as the binding does by itself.
-        m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
-    });
 }
 
 void ArchiveWindow::placeWindow()
@@ -379,16 +367,23 @@ void ArchiveWindow::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void ArchiveWindow::onError(const QString &text, bool *handled)
+bool ArchiveWindow::showError(int, const QString &text)
 {
     if (m_holdErrors)
         m_heldErrors << text;
     else
         m_dialogs.message(this, QStringLiteral("Intercettato errore dei dati:") + text);
-    *handled = true;
+    return true;
 }
 
-void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution)
+bool ArchiveWindow::keepEdits(Action)
+{
+    // The edits are saved as the binding does by itself.
+    m_dialogs.setPointer(Dialogs::Pointer::Hourglass);
+    return true;
+}
+
+RecordQuestions::Resolution ArchiveWindow::changedElsewhere(qint64 counter)
 {
     const QString text =
         QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
@@ -396,23 +391,22 @@ void ArchiveWindow::onChangedElsewhere(qint64 counter, RecordBinding::Resolution
                        "modifiche fatte qui vanno perse); \"Sovrascrivi\" vi scrive i dati "
                        "visualizzati.")
             .arg(counter);
-    *resolution = m_dialogs.question(isVisible() ? this : parentWidget(), text,
-                                     QStringLiteral("Ricarica"), QStringLiteral("Sovrascrivi"))
-                      ? RecordBinding::Resolution::Reload
-                      : RecordBinding::Resolution::Overwrite;
+    return m_dialogs.question(isVisible() ? this : parentWidget(), text, QStringLiteral("Ricarica"),
+                              QStringLiteral("Sovrascrivi"))
+               ? Resolution::Reload
+               : Resolution::Overwrite;
 }
 
-void ArchiveWindow::onChangedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution)
+RecordQuestions::Resolution ArchiveWindow::changedBeforeRemoval(qint64 counter)
 {
     const QString text =
         QStringLiteral("Il record numero %1 è stato modificato da un altro programma dopo che è "
                        "stato visualizzato.\n\n\"Ricarica\" lo mostra come è ora nel file, senza "
                        "eliminarlo; \"Elimina\" lo elimina così come è ora.")
             .arg(counter);
-    *resolution =
-        m_dialogs.question(this, text, QStringLiteral("Ricarica"), QStringLiteral("Elimina"))
-            ? RecordBinding::Resolution::Reload
-            : RecordBinding::Resolution::Overwrite;
+    return m_dialogs.question(this, text, QStringLiteral("Ricarica"), QStringLiteral("Elimina"))
+               ? Resolution::Reload
+               : Resolution::Overwrite;
 }
 
 void ArchiveWindow::onReposition()
@@ -475,9 +469,9 @@ void ArchiveWindow::onLeggi()
     QHash<int, QString> texts;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
         texts.insert(it.key(), it.value()->text());
-    texts.insert(ArchiveColumns::descriptionBox, descriptionText());
+    texts.insert(ArchiveColumns::descriptionKey, descriptionText());
     for (const QString &message :
-         leggiRecord(m_stato, texts) + ReadingsArchive::leggiLetture(m_stato, *m_binding))
+         readRecord(m_stato, texts) + takeRecordReadings(m_stato, *m_binding))
         m_dialogs.message(this, message);
 }
 

@@ -20,8 +20,9 @@ class QTimer;
 // The archive window frmarchprovasta: the archive table one record at a time, each column in
 // a box of its own, with the buttons to delete, re-read, confirm, close, read the record into
 // the job and open the help. Creating it opens the archive file chosen last. It stays loaded,
-// hidden, after "&Chiudi" with a record on show; unloading it writes what is pending.
-class ArchiveWindow : public QDialog
+// hidden, after "&Chiudi" with a record on show; unloading it writes what is pending. It
+// answers its record binding's questions with the user's answers.
+class ArchiveWindow : public QDialog, private RecordQuestions
 {
     Q_OBJECT
 public:
@@ -80,9 +81,10 @@ private:
     void connectBinding();
     void dockBinding();
 
-    void onError(const QString &text, bool *handled);
-    void onChangedElsewhere(qint64 counter, RecordBinding::Resolution *resolution);
-    void onChangedBeforeRemoval(qint64 counter, RecordBinding::Resolution *resolution);
+    bool showError(int number, const QString &text) override;
+    bool keepEdits(Action action) override;
+    Resolution changedElsewhere(qint64 counter) override;
+    Resolution changedBeforeRemoval(qint64 counter) override;
     void finishUnload();
     void onReposition();
     void onDelete();

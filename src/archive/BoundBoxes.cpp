@@ -1,6 +1,6 @@
 #include "BoundBoxes.h"
 
-#include "ArchiveColumns.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

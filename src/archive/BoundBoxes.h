@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordTable.h"
+#include "storage/RecordTable.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,12 +2,12 @@
 
 #include "ReadingsOutcome.h"
 
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiveDialect.h"
-#include "archive/ArchiveFile.h"
-#include "archive/ConnectionFile.h"
-#include "archive/SqliteArchive.h"
 #include "core/Blanks.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveDialect.h"
+#include "storage/ArchiveFile.h"
+#include "storage/ConnectionFile.h"
+#include "storage/SqliteArchive.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -1,13 +1,13 @@
 #include "DocumentValues.h"
 
 #include "ReadingsOutcome.h"
-#include "archive/ArchiveColumns.h"
 #include "core/Blanks.h"
 #include "core/Lavoro.h"
 #include "core/StatoLavoro.h"
 #include "core/calcoli.h"
 #include "core/datainlettere.h"
 #include "core/numeri.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QHash>
 #include <QLocale>

@@ -3,8 +3,6 @@
 #include "ReportControl.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiveWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 
@@ -18,7 +16,7 @@ qint64 wholeNumber(const QString &text)
 }
 
 // The caption reads "Record: n"; empty before any archive was opened in the window.
-bool recordOnShow(const QString &caption)
+bool showsRecord(const QString &caption)
 {
     const qsizetype colon = caption.indexOf(QLatin1Char(':'));
     if (colon < 0)
@@ -26,11 +24,11 @@ bool recordOnShow(const QString &caption)
     return wholeNumber(caption.mid(colon + 1)) != 0;
 }
 
-ReportControl *reportControlOf(ArchiveWindow &archive, Dialogs &dialogs)
+ReportControl *reportControlOf(QWidget &archiveWindow, Dialogs &dialogs)
 {
-    if (auto *control = archive.findChild<ReportControl *>(QStringLiteral("CrystalReport1")))
+    if (auto *control = archiveWindow.findChild<ReportControl *>(QStringLiteral("CrystalReport1")))
         return control;
-    return new ReportControl(dialogs, &archive);
+    return new ReportControl(dialogs, &archiveWindow);
 }
 
 } // namespace
@@ -88,8 +86,8 @@ QString PrintCommand::choicePrompt()
 void PrintCommand::run(const PrintHost &host)
 {
     Dialogs &dialogs = *host.dialogs;
-    ArchiveWindow *archive = host.archiveWindow();
-    if (!archive || !recordOnShow(archive->recordCaption())) {
+    const std::optional<RecordOnShow> record = host.recordOnShow();
+    if (!record || !showsRecord(record->caption)) {
         dialogs.message(host.window, QStringLiteral("MANCA SELEZIONE") + QLatin1Char('\n') +
                                          QStringLiteral("DALL'ARCHIVIO"));
         host.unloadArchiveWindow();
@@ -101,7 +99,6 @@ void PrintCommand::run(const PrintHost &host)
         host.window, choicePrompt(), QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
     if (answer.isEmpty())
         return;
-    const qint64 counter = wholeNumber(archive->fieldText(ArchiveColumns::counterBox));
     // Only the exact texts "1" to "4" choose a document: " 1", "1 " and "1." choose none.
     const qsizetype document = QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                            QStringLiteral("3"), QStringLiteral("4")}
@@ -109,17 +106,17 @@ void PrintCommand::run(const PrintHost &host)
     if (document < 0)
         return;
 
-    ReportControl *control = reportControlOf(*archive, dialogs);
+    ReportControl *control = reportControlOf(*record->owner, dialogs);
     control->setWindowLeft(70);
     control->setWindowTop(50);
     control->setWindowWidth(850);
     control->setWindowHeight(700);
     control->setDestination(ReportControl::Destination::Window);
     control->setReportFileName(templateNames().at(document));
-    control->setSelectionFormula(SelectionFormula::forCounter(counter));
+    control->setSelectionFormula(SelectionFormula::forCounter(record->counter));
     // The records are read from the file the archive window has open, the one its record and
     // counter belong to.
-    control->setDataFile(archive->databaseName());
+    control->setDataFile(record->archive);
     control->setAction(ReportControl::actionStart);
     // The preview has no parent; it closes when the program ends.
     if (ReportPreview *preview = control->preview(); preview && host.programEnd)

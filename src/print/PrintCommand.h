@@ -5,19 +5,29 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
-class ArchiveWindow;
 class Dialogs;
 class ProgramEnd;
 class QWidget;
+
+// What printing reads of the archive window: the record it has on show.
+struct RecordOnShow
+{
+    QString caption;          // of the navigation bar: "" before any record, else "Record: n"
+    qint64 counter = -1;      // the record's counter, as the cursor holds it (-1 when none)
+    QString archive;          // the archive file the window has open
+    QWidget *owner = nullptr; // the archive window, which the report control belongs to
+};
 
 // What printing needs of the window that starts it.
 struct PrintHost
 {
     QWidget *window = nullptr; // the parent of the document choice and of the messages
     Dialogs *dialogs = nullptr;
-    // The archive window, loaded (which opens the chosen archive file) when it is not.
-    std::function<ArchiveWindow *()> archiveWindow;
+    // The record on show in the archive window, loaded (which opens the chosen archive file)
+    // when it is not; nothing when the window could not be loaded.
+    std::function<std::optional<RecordOnShow>()> recordOnShow;
     // Unloads the archive window, writing what it holds pending.
     std::function<bool()> unloadArchiveWindow;
     // The preview, which has no parent, closes when this tells that the program ends.

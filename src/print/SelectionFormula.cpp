@@ -1,7 +1,7 @@
 #include "SelectionFormula.h"
 
-#include "archive/ArchiveColumns.h"
 #include "core/numeri.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QRegularExpression>
 

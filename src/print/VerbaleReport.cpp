@@ -1,6 +1,6 @@
 #include "VerbaleReport.h"
 
-#include "archive/ReadingsArchive.h"
+#include "storage/ReadingsArchive.h"
 
 #include "ArchiveReader.h"
 #include "DiagramObject.h"
@@ -11,11 +11,11 @@
 #include "SelectionFormula.h"
 #include "TemplateRenderer.h"
 #include "VerbaleValues.h"
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiviaLavoro.h"
 #include "core/LoadTest.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveTexts.h"
 #include "ui/Dialogs.h"
 #include "ui/ProgramEnd.h"
 

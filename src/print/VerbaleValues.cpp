@@ -1,11 +1,11 @@
 #include "VerbaleValues.h"
 
-#include "archive/ArchiveColumns.h"
 #include "core/Blanks.h"
 #include "core/LoadTest.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestReport.h"
 #include "core/numeri.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QLineF>
 #include <QPointF>

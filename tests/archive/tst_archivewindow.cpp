@@ -68,6 +68,8 @@ private slots:
     void closeHidesOrUnloads();
     void frameCloseUnloadsAndWrites_data() { archivetest::backendRows(); }
     void frameCloseUnloadsAndWrites();
+    void goingWithoutUnloadWritesNothing_data() { archivetest::backendRows(); }
+    void goingWithoutUnloadWritesNothing();
     void ownConnectionPerWindow();
     void helpButtonCallsHelp();
     void hiddenWindowKeepsItsFile_data() { archivetest::backendRows(); }
@@ -675,6 +677,27 @@ void TestArchiveWindow::frameCloseUnloadsAndWrites()
     QVERIFY(w.isHidden());
     QCOMPARE(Peek(file).value(4, QStringLiteral("Proprietario")).toString(),
              QStringLiteral("Dal telaio"));
+}
+
+void TestArchiveWindow::goingWithoutUnloadWritesNothing()
+{
+    // Only unload() writes, and tells when it could not: a window that simply goes writes
+    // neither the edits on show nor a pending record.
+    const QString file = threeRecordArchive();
+    {
+        ArchiveWindow w(*m_stato, m_dialogs, {});
+        w.setFieldText(60, QStringLiteral("MO"));
+        QVERIFY(w.binding()->isEdited());
+    }
+    {
+        ArchiveWindow w(*m_stato, m_dialogs, {});
+        QVERIFY(w.addRecord());
+        w.setFieldText(0, QStringLiteral("Mai scritto"));
+    }
+    Peek peek(file);
+    QVERIFY(peek.value(1, QStringLiteral("Provincia")).toString() != QStringLiteral("MO"));
+    QVERIFY(peek.value(4, QStringLiteral("Proprietario")).isNull());
+    QVERIFY(m_dialogs.messages.isEmpty());
 }
 
 void TestArchiveWindow::ownConnectionPerWindow()

@@ -41,7 +41,7 @@ QString TestBadArchives::goodArchive(const QString &name)
     QList<ArchiveFile::Record> records;
     for (int i = 0; i < 300; ++i)
         records << record(QStringLiteral("Proprietario %1").arg(i),
-                          {{ArchiveColumns::descriptionBox, QString(300, QChar(u'a' + i % 26))}});
+                          {{ArchiveColumns::descriptionKey, QString(300, QChar(u'a' + i % 26))}});
     const QString file = m_dir->filePath(name);
     const QString error = archivetest::makeArchive(file, records);
     if (!error.isEmpty())

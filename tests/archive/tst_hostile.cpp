@@ -1,18 +1,20 @@
 // Archives from anyone: damaged files, counters at the end of their range or shared by two
 // records, tables made by other tools, WAL and UTF-16 files, triggers stored in the file, and
-// two programs on one record. Each fault on a real file made by the test; where nothing may
-// be written, the file stays as it was, byte for byte.
+// two programs on one record (on a file and on the office's server). Each fault on a real file
+// made by the test; where nothing may be written, the file stays as it was, byte for byte.
 
 #include "ArchiveTestFiles.h"
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
+#include "TwoEngineers.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ArchiviaLavoro.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +68,7 @@ class TestHostileArchives : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void damagedArchive_data();
@@ -98,7 +101,13 @@ private:
     std::unique_ptr<StatoLavoro> m_stato;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<MainWindow> m_main;
+    archivetest::ServerArchives m_servers; // for the rows that run on the office's server
 };
+
+void TestHostileArchives::initTestCase()
+{
+    QCOMPARE(m_servers.start(), QString());
+}
 
 void TestHostileArchives::init()
 {
@@ -131,7 +140,7 @@ QString TestHostileArchives::manyRecords(const QString &name, int records, int d
     for (int i = 1; i <= records; ++i)
         list << record(
             QStringLiteral("Proprietario %1").arg(i),
-            {{ArchiveColumns::descriptionBox, QString(descriptionLength, QChar(u'a' + i % 26))}});
+            {{ArchiveColumns::descriptionKey, QString(descriptionLength, QChar(u'a' + i % 26))}});
     const QString file = path(name);
     return archivetest::makeArchive(file, list).isEmpty() ? file : QString();
 }
@@ -369,7 +378,7 @@ void TestHostileArchives::counterWithoutSequence()
     first.setFieldText(0, QStringLiteral("Quarto"));
     click(second, "cmdUpdate");
     QVERIFY(second.unload().ok());
-    QVERIFY(first.unload().ok()); // a pending record reaches the file when its window goes
+    QVERIFY(first.unload().ok()); // a pending record reaches the file when its window unloads
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(otherDialogs.messages.isEmpty());
     Peek peek(file);
@@ -388,55 +397,17 @@ void TestHostileArchives::counterWithoutSequence()
 
 void TestHostileArchives::twoEngineersOnOneRecord_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("reload");
-    QTest::newRow("&Aggiorna, Ricarica") << "update" << true;
-    QTest::newRow("&Aggiorna, Sovrascrivi") << "update" << false;
-    QTest::newRow("leaving the record, Ricarica") << "move" << true;
-    QTest::newRow("leaving the record, Sovrascrivi") << "move" << false;
+    archivetest::twoEngineersRows();
 }
 
 void TestHostileArchives::twoEngineersOnOneRecord()
 {
+    QFETCH(QString, backend);
     QFETCH(QString, how);
     QFETCH(bool, reload);
-    const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
-    m_stato->setArchivioScelto(file);
-    ScriptedDialogs otherDialogs;
-    ArchiveWindow mine(*m_stato, *m_dialogs, {});
-    ArchiveWindow theirs(*m_stato, otherDialogs, {});
-    theirs.setFieldText(0, QStringLiteral("Bianchi"));
-    theirs.setFieldText(60, QStringLiteral("MO"));
-    click(theirs, "cmdUpdate");
-    QVERIFY(theirs.unload().ok());
-
-    mine.setFieldText(0, QStringLiteral("Verdi"));
-    m_dialogs->questionAnswers.enqueue(reload);
-    if (how == QLatin1String("update"))
-        click(mine, "cmdUpdate");
-    else
-        navigation(mine, "next")->click();
-    QCOMPARE(m_dialogs->questions.size(), 1);
-    QVERIFY2(m_dialogs->questions[0].text.contains(
-                 QStringLiteral("Il record numero 1 è stato modificato da un altro programma")),
-             qPrintable(m_dialogs->questions[0].text));
-    QCOMPARE(m_dialogs->questions[0].first, QStringLiteral("Ricarica"));
-    QCOMPARE(m_dialogs->questions[0].second, QStringLiteral("Sovrascrivi"));
-    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(messages()));
-
-    Peek peek(file);
-    QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
-             reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
-    // What the other program wrote in a column left alone here is kept either way.
-    QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
-    if (reload || how == QLatin1String("update")) {
-        QCOMPARE(mine.recordCaption(), QStringLiteral("Record: 1"));
-        QCOMPARE(mine.fieldText(0), reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
-        QCOMPARE(mine.fieldText(60), QStringLiteral("MO"));
-        QVERIFY(!mine.binding()->isEdited());
-    } else {
-        QCOMPARE(mine.recordCaption(), QStringLiteral("Record: 2"));
-    }
+    const QString place = m_servers.place(QDir(m_dir->path()), QStringLiteral("tre"),
+                                          backend == QLatin1String("server"));
+    archivetest::twoEngineersOnOneRecord(place, how, reload);
 }
 
 void TestHostileArchives::changedRecordNeverOverwrittenUnasked()
@@ -448,12 +419,18 @@ void TestHostileArchives::changedRecordNeverOverwrittenUnasked()
     auto *owner = new QLineEdit(&parent);
     binding.bindBox(owner, *ArchiveColumns::byName(QStringLiteral("Proprietario")));
     binding.setDatabaseName(file);
-    QStringList errors;
-    QObject::connect(&binding, &RecordBinding::errorOccurred,
-                     [&errors](int, const QString &text, bool *handled) {
-                         errors << text;
-                         *handled = true;
-                     });
+    // Its errors into a list, every other answer the binding's own.
+    struct Errors : RecordQuestions
+    {
+        bool showError(int, const QString &text) override
+        {
+            texts << text;
+            return true;
+        }
+        QStringList texts;
+    } answers;
+    binding.setQuestions(&answers);
+    QStringList &errors = answers.texts;
     QVERIFY(binding.open());
     QVERIFY(Peek(file).exec(QStringLiteral("UPDATE Provasta SET Proprietario = 'Bianchi' WHERE "
                                            "contatore = 1")));

@@ -9,13 +9,13 @@
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
-#include "archive/ArchiveFile.h"
+#include "storage/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ArchiviaLavoro.h"
-#include "archive/ReadingsSchema.h"
-#include "archive/ReadingsTables.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveTexts.h"
+#include "storage/ReadingsSchema.h"
+#include "storage/ReadingsTables.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>

@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "BindingFixture.h"
 #include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/RecordBinding.h"
@@ -14,33 +15,11 @@
 using archivetest::Peek;
 using archivetest::record;
 
-// A binding with the boxes of three columns, as the archive window binds them.
-class Fixture
+// The binding of these tests waits 50 ms for a lock.
+class Fixture : public archivetest::BindingFixture
 {
 public:
-    explicit Fixture(const QString &file)
-    {
-        for (const QString &name : {QStringLiteral("Proprietario"), QStringLiteral("Provincia"),
-                                    QStringLiteral("contatore")}) {
-            auto *box = new QLineEdit(&parent);
-            boxes.insert(name, box);
-            binding.bindBox(box, *ArchiveColumns::byName(name));
-        }
-        binding.setDatabaseName(file);
-        binding.setBusyTimeout(50);
-        QObject::connect(&binding, &RecordBinding::errorOccurred,
-                         [this](int, const QString &text, bool *handled) {
-                             errors << text;
-                             *handled = true;
-                         });
-    }
-    QString text(const QString &name) const { return boxes.value(name)->text(); }
-    void setText(const QString &name, const QString &t) { boxes.value(name)->setText(t); }
-
-    QWidget parent;
-    RecordBinding binding{nullptr, &parent};
-    QHash<QString, QLineEdit *> boxes;
-    QStringList errors;
+    explicit Fixture(const QString &file) : BindingFixture(file, 50) {}
 };
 
 class TestRecordBinding : public QObject
@@ -191,11 +170,10 @@ void TestRecordBinding::validateMayDropTheEdits()
     const QString file = threeRecords();
     Fixture f(file);
     QList<RecordBinding::Action> actions;
-    QObject::connect(&f.binding, &RecordBinding::validating,
-                     [&actions](RecordBinding::Action action, bool *save) {
-                         actions << action;
-                         *save = false;
-                     });
+    f.keepEdits = [&actions](RecordBinding::Action action) {
+        actions << action;
+        return false;
+    };
     QVERIFY(f.binding.open());
     f.setText(QStringLiteral("Provincia"), QStringLiteral("PR"));
     QVERIFY(f.binding.moveNext());

@@ -5,9 +5,9 @@
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ArchiviaLavoro.h"
-#include "archive/LeggiLavoro.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveTexts.h"
+#include "storage/LeggiLavoro.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -155,7 +155,7 @@ void TestSalvaLettura::boxesOrderAndWhatIsLeftOut()
     QList<int> expected;
     for (int b = 0; b <= 49; ++b)
         expected << b;
-    expected << ArchiveColumns::descriptionBox << 50 << 51 << 52;
+    expected << ArchiveColumns::descriptionKey << 50 << 51 << 52;
     QCOMPARE(boxes, expected);
 
     // A blank description is not written at all.
@@ -163,7 +163,7 @@ void TestSalvaLettura::boxesOrderAndWhatIsLeftOut()
     boxes.clear();
     for (const auto &[box, text] : testiArchivio(l))
         boxes << box;
-    QVERIFY(!boxes.contains(ArchiveColumns::descriptionBox));
+    QVERIFY(!boxes.contains(ArchiveColumns::descriptionKey));
 }
 
 void TestSalvaLettura::readingBack_data()
@@ -196,7 +196,7 @@ void TestSalvaLettura::readingBack_data()
     QTest::newRow("vinc cut to 1") << 20 << "SA"
                                    << "\"S\"";
     QTest::newRow("description of a line break only: not blank")
-        << int(ArchiveColumns::descriptionBox) << "\n"
+        << int(ArchiveColumns::descriptionKey) << "\n"
         << QStringLiteral("\"\n%1\"").arg(QString(499, QLatin1Char(' ')));
 }
 
@@ -207,7 +207,7 @@ void TestSalvaLettura::readingBack()
     QFETCH(QString, value);
     Lavoro l;
     jobtest::fillExample(l);
-    TestiRecord testi;
+    RecordTexts testi;
     for (const auto &[b, t] : testiArchivio(l))
         testi.insert(b, t);
     testi.insert(box, text);

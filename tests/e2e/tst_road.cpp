@@ -1,14 +1,15 @@
 // One job along its whole road through the real windows: the four input groups, the archive,
 // saving, writing, printing, reset, reading back and the end of the program. Only the dialogs
 // are scripted (the file chosen, the answers typed).
+#include "Controls.h"
 #include "ModalDriver.h"
 #include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
-#include "archive/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
 #include "print/ReportControl.h"
+#include "storage/ArchiveFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,14 +30,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T = QWidget> T *control(QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s in %s", qPrintable(name), qPrintable(window->objectName()));
-    return found;
-}
 
 // Key by key, as typed; accented letters arrive as the text of a key event.
 void typeInto(QWidget *box, const QString &text)

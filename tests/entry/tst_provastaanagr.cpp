@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
@@ -60,14 +61,6 @@ struct Program
     // A job whose geometry has been stored from the defaults with a span of 500.
     void storeWorkedGeometry(qint16 luce = 500, double distpar = 0);
 };
-
-template <typename T = QWidget> T *control(QWidget *window, const QString &name)
-{
-    T *found = window->findChild<T *>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
 
 QLineEdit *box(QWidget *window, int n)
 {

@@ -3,8 +3,8 @@
 // provasta-archivio, and a stand-in for the program that writes down the folder it was
 // started in. PATH finds the stand-ins first, as it finds /usr/bin for a menu start.
 
-#include "archive/ArchiveFile.h"
 #include "core/ExampleJobs.h"
+#include "storage/ArchiveFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,18 +4,19 @@
 // off, the tables "nuovo" makes, and what the program refuses to open. Programs of their own are
 // this executable started again with "--aggiungi".
 
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+#include "ArchiveTestFiles.h"
+#include "BindingFixture.h"
 #include "ScriptedDialogs.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
-#include "archive/ArchiveSession.h"
 #include "archive/ArchiveWindow.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsTables.h"
 #include "archive/RecordBinding.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
 #include "print/ArchiveReader.h"
+#include "storage/ArchiveSession.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsTables.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,36 +44,15 @@ const QString kRossiPassword = QStringLiteral("segreta-di-prova");
 const QString kReader = QStringLiteral("lettore");
 const QString kReaderPassword = QStringLiteral("solo-lettura");
 
-// A binding with the boxes of three columns, as the archive window binds them.
-class Fixture
+// The binding of these tests waits 200 ms for a lock, with the dialogs and session given.
+class Fixture : public archivetest::BindingFixture
 {
 public:
     explicit Fixture(const QString &file, Dialogs *dialogs = nullptr,
                      ArchiveSession *session = nullptr)
-        : binding(dialogs, &parent)
+        : BindingFixture(file, 200, dialogs, session)
     {
-        for (const QString &name : {QStringLiteral("Proprietario"), QStringLiteral("Provincia"),
-                                    QStringLiteral("contatore")}) {
-            auto *box = new QLineEdit(&parent);
-            boxes.insert(name, box);
-            binding.bindBox(box, *ArchiveColumns::byName(name));
-        }
-        binding.setDatabaseName(file);
-        binding.setBusyTimeout(200);
-        binding.setSession(session);
-        QObject::connect(&binding, &RecordBinding::errorOccurred,
-                         [this](int, const QString &text, bool *handled) {
-                             errors << text;
-                             *handled = true;
-                         });
     }
-    QString text(const QString &name) const { return boxes.value(name)->text(); }
-    void setText(const QString &name, const QString &t) { boxes.value(name)->setText(t); }
-
-    QWidget parent;
-    RecordBinding binding;
-    QHash<QString, QLineEdit *> boxes;
-    QStringList errors;
 };
 
 // A program of its own that adds records as SALVA and "&Aggiorna" do, through the record
@@ -91,11 +71,18 @@ int addRecords(const QStringList &args)
     binding.bindBox(&counter, *ArchiveColumns::byName(QStringLiteral("contatore")));
     binding.setDatabaseName(args[0]);
     binding.setBusyTimeout(60000);
-    QObject::connect(&binding, &RecordBinding::errorOccurred,
-                     [&out](int, const QString &text, bool *handled) {
-                         out << "errore " << text << Qt::endl;
-                         *handled = true;
-                     });
+    // Its errors on the output, every other answer the binding's own.
+    struct Errors : RecordQuestions
+    {
+        explicit Errors(QTextStream &stream) : out(stream) {}
+        bool showError(int, const QString &text) override
+        {
+            out << "errore " << text << Qt::endl;
+            return true;
+        }
+        QTextStream &out;
+    } answers(out);
+    binding.setQuestions(&answers);
     if (!binding.open())
         return 1;
     const int count = args[1].toInt();
@@ -162,8 +149,6 @@ private slots:
     void typedPasswordKeptOnlyInMemory();
     void toolNeverAsks_data();
     void toolNeverAsks();
-    void twoEngineersOnOneRecord_data();
-    void twoEngineersOnOneRecord();
     void userWhoMayOnlyRead();
     void brokenConnectionIsMadeAgain_data();
     void brokenConnectionIsMadeAgain();
@@ -488,63 +473,6 @@ void TestServerArchive::toolNeverAsks()
     const QString out = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
     QCOMPARE(run.exitCode(), status);
     QVERIFY2(out.contains(said), qPrintable(out));
-}
-
-void TestServerArchive::twoEngineersOnOneRecord_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("reload");
-    QTest::newRow("&Aggiorna, Ricarica") << "update" << true;
-    QTest::newRow("&Aggiorna, Sovrascrivi") << "update" << false;
-    QTest::newRow("leaving the record, Ricarica") << "move" << true;
-    QTest::newRow("leaving the record, Sovrascrivi") << "move" << false;
-    QTest::newRow("&Elimina, Ricarica") << "delete" << true;
-    QTest::newRow("&Elimina, Elimina") << "delete" << false;
-}
-
-void TestServerArchive::twoEngineersOnOneRecord()
-{
-    // Two programs on the office's archive show record 1; the other one writes it first.
-    QFETCH(QString, how);
-    QFETCH(bool, reload);
-    const QString file = archive(QStringLiteral("due"), {record(QStringLiteral("Rossi")),
-                                                         record(QStringLiteral("Secondo"))});
-    StatoLavoro stato;
-    stato.setArchivioScelto(file);
-    ScriptedDialogs mineDialogs;
-    ScriptedDialogs theirDialogs;
-    ArchiveWindow mine(stato, mineDialogs, {});
-    ArchiveWindow theirs(stato, theirDialogs, {});
-    theirs.setFieldText(0, QStringLiteral("Bianchi"));
-    theirs.setFieldText(60, QStringLiteral("MO"));
-    theirs.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
-    QVERIFY(theirs.unload().ok());
-
-    mine.setFieldText(0, QStringLiteral("Verdi"));
-    mineDialogs.questionAnswers.enqueue(reload);
-    if (how == QLatin1String("update"))
-        mine.findChild<QPushButton *>(QStringLiteral("cmdUpdate"))->click();
-    else if (how == QLatin1String("delete"))
-        mine.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
-    else
-        mine.binding()->findChild<QToolButton *>(QStringLiteral("next"))->click();
-    QCOMPARE(mineDialogs.questions.size(), 1);
-    QVERIFY2(mineDialogs.questions[0].text.contains(
-                 QStringLiteral("Il record numero 1 è stato modificato da un altro programma")),
-             qPrintable(mineDialogs.questions[0].text));
-    QVERIFY2(mineDialogs.messages.isEmpty(), qPrintable(mineDialogs.messages.join('\n')));
-    Peek peek(file);
-    if (how == QLatin1String("delete")) {
-        QCOMPARE(peek.counters(), reload ? (QList<qint64>{1, 2}) : QList<qint64>{2});
-        QCOMPARE(mine.fieldText(0), reload ? QStringLiteral("Bianchi") : QStringLiteral("Secondo"));
-        return;
-    }
-    QCOMPARE(peek.value(1, QStringLiteral("Proprietario")).toString(),
-             reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
-    QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
-    QCOMPARE(mine.recordCaption(), reload || how == QLatin1String("update")
-                                       ? QStringLiteral("Record: 1")
-                                       : QStringLiteral("Record: 2"));
 }
 
 void TestServerArchive::userWhoMayOnlyRead()

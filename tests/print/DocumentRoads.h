@@ -1,11 +1,11 @@
 #pragma once
 
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiviaLavoro.h"
 #include "core/ExampleJobs.h"
 #include "core/Lavoro.h"
 #include "core/datainlettere.h"
 #include "print/ArchiveRecord.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveTexts.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiveFile.h"
 #include "print/ArchiveRecord.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveFile.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,12 +1,12 @@
 #include "ScriptedDialogs.h"
 #include "TestArchive.h"
 #include "VerbaleFixtures.h"
-#include "archive/ArchiveColumns.h"
-#include "archive/ReadingsArchive.h"
 #include "print/ReportControl.h"
 #include "print/ReportPreview.h"
 #include "print/SelectionFormula.h"
 #include "print/TemplateRenderer.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ReadingsArchive.h"
 
 #include <QDir>
 #include <QFile>

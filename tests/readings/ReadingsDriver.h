@@ -12,6 +12,7 @@
 #include "readings/ReadingsWindow.h"
 #include "readings/SheetView.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,13 +29,27 @@ struct Program
     ReadingsRecovery recovery{stato, dir.path()};
     std::unique_ptr<ReadingsWindow> window;
 
-    // Opens the window on the job's readings, active as the user sees it.
+    // Opens the window on the job's readings, active as the user sees it. Each of its table
+    // models is watched by Qt's model tester, which checks every change of rows, columns or data
+    // against the contract the views rely on. A break fails the test, except, for now, on the
+    // readings' model: a whole change that also adds rows (filling from the job, RIPORTA)
+    // changes the rows already shown inside beginInsertRows/endInsertRows, which the tester
+    // reports as a warning until the model tells it by a reset.
     bool open()
     {
         window = std::make_unique<ReadingsWindow>(stato, dialogs, &recovery, nullptr);
+        watch(gauges()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        watch(readings()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
         window->show();
         window->activateWindow();
         return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // The tester goes with its model.
+    static void watch(QAbstractItemModel *model,
+                      QAbstractItemModelTester::FailureReportingMode mode)
+    {
+        new QAbstractItemModelTester(model, mode, model);
     }
 
     SheetView *readings() const { return window->readingsView(); }

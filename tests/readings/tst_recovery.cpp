@@ -1,10 +1,10 @@
 // The recovery file of the job's readings: begun at the first confirmed change, kept when the
 // readings are replaced without being stored (AZZERA, Leggi), gone once they are stored, and
 // offered at the next start: restored into the job or deleted.
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ArchiveWindowDriver.h"
-#include "../archive/JobFixture.h"
 #include "../core/LoadTestFixture.h"
+#include "ArchiveTestFiles.h"
+#include "ArchiveWindowDriver.h"
+#include "JobFixture.h"
 #include "ReadingsDriver.h"
 #include "app/MainWindow.h"
 #include "core/LoadTestJournal.h"

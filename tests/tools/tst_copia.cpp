@@ -4,13 +4,13 @@
 // a copy that fails leaving nothing behind. And the progress line the command shows on a
 // terminal.
 
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+#include "ArchiveTestFiles.h"
 #include "Progress.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsSchema.h"
 #include "archive/RecordBinding.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsSchema.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

@@ -1,20 +1,20 @@
 // provasta-archivio letture and verifica as a user runs them, on real archives made by the tool
 // itself: the readings of a CSV file go into a record and come out the same (through
-// LibreOffice Calc too), the checks print as the issue lists them, an archive made before the
-// latest settings is judged and saved into without losing anything, and every refusal is
-// Italian, exits 1 (2 for wrong words) and leaves the files as they were.
-#include "../archive/ArchiveTestFiles.h"
-#include "../archive/ServerArchives.h"
+// LibreOffice Calc too), the checks print one per line, an archive made before the latest
+// settings is judged and saved into without losing anything, and every refusal is Italian, exits
+// 1 (2 for wrong words) and leaves the files as they were.
+#include "ArchiveTestFiles.h"
+#include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/ArchiviaLavoro.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsSchema.h"
-#include "archive/ReadingsTables.h"
 #include "core/ExampleJobs.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestCsv.h"
 #include "core/StatoLavoro.h"
 #include "readings/Riporta.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsSchema.h"
+#include "storage/ReadingsTables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Commands.h"
 
 #include "Progress.h"
-#include "archive/ArchiveCopy.h"
+#include "storage/ArchiveCopy.h"
 
 // copia SORGENTE DESTINAZIONE: every record of an archive and its readings, with their counters,
 // into another, empty archive of either kind (file or server), then read back and compared.

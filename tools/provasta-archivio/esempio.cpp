@@ -1,10 +1,10 @@
 #include "Commands.h"
 
-#include "archive/ArchiveFile.h"
-#include "archive/ArchiviaLavoro.h"
-#include "archive/ConnectionFile.h"
-#include "archive/ReadingsArchive.h"
 #include "core/ExampleJobs.h"
+#include "storage/ArchiveFile.h"
+#include "storage/ArchiveTexts.h"
+#include "storage/ConnectionFile.h"
+#include "storage/ReadingsArchive.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "archive/ReadingsArchive.h"
+#include "storage/ReadingsArchive.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "archive/ReadingsArchive.h"
+#include "storage/ReadingsArchive.h"
 
 // nuovo FILE: an empty archive, with the readings' tables; an existing file is never
 // overwritten.

@@ -1,8 +1,8 @@
 #include "Commands.h"
 
-#include "archive/ReadingsArchive.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestReport.h"
+#include "storage/ReadingsArchive.h"
 
 // verifica ARCHIVIO CONTATORE: the checks of the record's load test, one "name<TAB>value"
 // line each. The outcome is what the lines say: the status is 0 whatever it is, 1 only when

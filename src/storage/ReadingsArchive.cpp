@@ -3,9 +3,7 @@
 #include "ArchiveColumns.h"
 #include "ArchiveFile.h"
 #include "ReadingsTables.h"
-#include "RecordBinding.h"
 #include "core/LoadTestCsv.h"
-#include "core/StatoLavoro.h"
 #include "core/numeri.h"
 
 #include <QDir>
@@ -242,29 +240,6 @@ Esito exportCsv(const QString &archive, qint64 counter, const QString &csv)
     if (!record.hasReadings)
         return Esito::rifiuto(noReadingsMessage(archive, counter));
     return LoadTestCsv::exportFile(csv, record.readings);
-}
-
-QStringList leggiLetture(StatoLavoro &stato, const RecordBinding &binding)
-{
-    if (binding.isNewRecord()) {
-        stato.setLetture(binding.newRecordReadings());
-        return {};
-    }
-    const qint64 counter = binding.currentCounter();
-    if (counter < 0 || !binding.isOpen()) {
-        stato.setLetture(LoadTest());
-        return {};
-    }
-    LoadTest test;
-    bool found = false;
-    const Esito esito = ReadingsTables(QSqlDatabase::database(binding.connectionName(), false),
-                                       binding.databaseName())
-                            .read(counter, test, found);
-    // A job is never left with the readings of another one.
-    stato.setLetture(esito.ok() ? test : LoadTest());
-    if (esito.ok())
-        return {};
-    return {esito.errore + QStringLiteral(" Il lavoro resta senza letture.")};
 }
 
 } // namespace ReadingsArchive

@@ -5,7 +5,7 @@
 // matters run on both kinds of archive, as the column "backend" of their table.
 
 #include "PostgresServer.h"
-#include "archive/ConnectionFile.h"
+#include "storage/ConnectionFile.h"
 
 #include <QDir>
 #include <QFile>

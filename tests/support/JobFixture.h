@@ -2,11 +2,11 @@
 
 // A complete job for saving and reading tests, and a way to compare jobs column by column.
 
-#include "archive/ArchiveColumns.h"
 #include "core/ExampleJobs.h"
 #include "core/Lavoro.h"
 #include "core/StatoLavoro.h"
 #include "core/datainlettere.h"
+#include "storage/ArchiveColumns.h"
 
 #include <QVariant>
 

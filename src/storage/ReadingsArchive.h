@@ -8,9 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-class RecordBinding;
-class StatoLavoro;
-
 // The readings of the records of an archive file, file by file: what provasta-archivio does
 // with them, and what "Leggi" brings into the job. Every write is one transaction; messages are
 // Italian and name the file.
@@ -47,10 +44,5 @@ Esito write(const QString &archive, qint64 counter, const LoadTest &test);
 Esito importCsv(const QString &archive, qint64 counter, const QString &csv);
 // The record's gauges and rows into a CSV file; a record without readings is refused.
 Esito exportCsv(const QString &archive, qint64 counter, const QString &csv);
-
-// "Leggi": the readings of the record on show become the job's; a record without readings
-// leaves the job without readings. A pending new record has the readings it was saved with.
-// Returns the messages for the user (none when all went well).
-QStringList leggiLetture(StatoLavoro &stato, const RecordBinding &binding);
 
 } // namespace ReadingsArchive

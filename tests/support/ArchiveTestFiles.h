@@ -4,13 +4,13 @@
 // the test's own, compare bytes. A path may also be a connection file naming a database on the
 // test's server (ServerArchives): the archive is then made there, and looked into there.
 
-#include "archive/ArchiveColumns.h"
-#include "archive/ArchiveDialect.h"
-#include "archive/ArchiveFile.h"
-#include "archive/ConnectionFile.h"
-#include "archive/ReadingsArchive.h"
-#include "archive/ReadingsTables.h"
-#include "archive/ServerArchive.h"
+#include "storage/ArchiveColumns.h"
+#include "storage/ArchiveDialect.h"
+#include "storage/ArchiveFile.h"
+#include "storage/ConnectionFile.h"
+#include "storage/ReadingsArchive.h"
+#include "storage/ReadingsTables.h"
+#include "storage/ServerArchive.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,26 +11,26 @@
 
 namespace {
 
-QString testo(const TestiRecord &testi, int box)
+QString textOf(const RecordTexts &texts, int box)
 {
-    return testi.value(box);
+    return texts.value(box);
 }
 
-bool nonVuota(const TestiRecord &testi, int box)
+bool hasText(const RecordTexts &texts, int box)
 {
-    return !testo(testi, box).isEmpty();
+    return !textOf(texts, box).isEmpty();
 }
 
 // The value a box's text gives for a real column: tolerant reading, after the comma has been
 // turned back into a point for the columns written with one.
-std::optional<double> leggiReale(const ArchiveColumn &column, const QString &text)
+std::optional<double> readReal(const ArchiveColumn &column, const QString &text)
 {
     if (column.form == ArchiveColumn::Form::SignColumnComma)
         return readNumber(VirgolaInPunto(text));
     return readNumber(text);
 }
 
-QString fuoriLimiti(const ArchiveColumn &column, const QString &text)
+QString doesNotFit(const ArchiveColumn &column, const QString &text)
 {
     return QStringLiteral("Il numero \"%1\" della casella txtFields(%2) non entra nel campo %3: "
                           "%3 non è stato letto e resta com'era.")
@@ -38,7 +38,7 @@ QString fuoriLimiti(const ArchiveColumn &column, const QString &text)
 }
 
 // Copies one column into its job field; false when its number does not fit.
-bool copiaColonna(Lavoro &lavoro, const ArchiveColumn &column, const QString &text)
+bool copyColumn(Lavoro &lavoro, const ArchiveColumn &column, const QString &text)
 {
     return std::visit(
         [&](auto &&field) -> bool {
@@ -59,7 +59,7 @@ bool copiaColonna(Lavoro &lavoro, const ArchiveColumn &column, const QString &te
                     lavoro.*field = *whole;
                 return whole.has_value();
             } else if constexpr (std::is_same_v<T, double Lavoro::*>) {
-                const std::optional<double> value = leggiReale(column, text);
+                const std::optional<double> value = readReal(column, text);
                 if (value)
                     lavoro.*field = *value;
                 return value.has_value();
@@ -72,47 +72,47 @@ bool copiaColonna(Lavoro &lavoro, const ArchiveColumn &column, const QString &te
 
 } // namespace
 
-void segnagruppi(StatoLavoro &stato, const TestiRecord &testi)
+void segnagruppi(StatoLavoro &stato, const RecordTexts &texts)
 {
     const Lavoro &l = stato.lavoro();
-    if (nonVuota(testi, 14) || l.luce > 0)
+    if (hasText(texts, 14) || l.luce > 0)
         stato.segnaFatto(StatoLavoro::Geometria);
-    if (nonVuota(testi, 35) || l.carprovafascia > 0)
+    if (hasText(texts, 35) || l.carprovafascia > 0)
         stato.segnaFatto(StatoLavoro::Carichi);
-    if (!Blanks::withoutTrailing(l.Proprietario.value()).isEmpty() || nonVuota(testi, 0))
+    if (!Blanks::withoutTrailing(l.Proprietario.value()).isEmpty() || hasText(texts, 0))
         stato.segnaFatto(StatoLavoro::Anagrafica);
-    if (nonVuota(testi, 40) || l.frecciateor != 0)
+    if (hasText(texts, 40) || l.frecciateor != 0)
         stato.segnaFatto(StatoLavoro::Lettura);
 }
 
-QStringList leggilavoro(Lavoro &lavoro, const TestiRecord &testi)
+QStringList leggilavoro(Lavoro &lavoro, const RecordTexts &texts)
 {
-    QStringList fuori;
+    QStringList tooLarge;
     for (const ArchiveColumn &column : ArchiveColumns::all()) {
         if (!column.readBack)
             continue;
-        const QString text = testo(testi, column.box);
-        if (column.box == ArchiveColumns::descriptionBox) {
+        const QString text = textOf(texts, column.box);
+        if (column.box == ArchiveColumns::descriptionKey) {
             // A record without a description keeps the one the job has.
             if (!Blanks::only(text))
                 lavoro.Descrizione.set(text);
             continue;
         }
-        if (!copiaColonna(lavoro, column, text))
-            fuori << fuoriLimiti(column, text);
+        if (!copyColumn(lavoro, column, text))
+            tooLarge << doesNotFit(column, text);
     }
-    QStringList messaggi;
-    if (!fuori.isEmpty())
-        messaggi << fuori.join(QLatin1Char('\n'));
+    QStringList messages;
+    if (!tooLarge.isEmpty())
+        messages << tooLarge.join(QLatin1Char('\n'));
     const Esito data = datainlettere(lavoro);
     if (!data.ok())
-        messaggi << data.errore;
-    return messaggi;
+        messages << data.errore;
+    return messages;
 }
 
-QStringList leggiRecord(StatoLavoro &stato, const TestiRecord &testi)
+QStringList readRecord(StatoLavoro &stato, const RecordTexts &texts)
 {
-    stato.setMarcatore(testo(testi, 0));
-    segnagruppi(stato, testi);
-    return leggilavoro(stato.lavoro(), testi);
+    stato.setMarcatore(textOf(texts, 0));
+    segnagruppi(stato, texts);
+    return leggilavoro(stato.lavoro(), texts);
 }

@@ -3,8 +3,8 @@
 // content. Real files in a temporary folder.
 
 #include "ArchiveTestFiles.h"
-#include "archive/ArchiveFile.h"
-#include "archive/ConnectionFile.h"
+#include "storage/ArchiveFile.h"
+#include "storage/ConnectionFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -41,12 +41,14 @@ struct ArchiveColumn
 class ArchiveColumns
 {
 public:
-    static constexpr int descriptionBox = -1;
+    // The description has no txtFields(n) box: among a record's texts it goes under this key,
+    // which is no box number (the data-entry window's description is box 14, a number of its own).
+    static constexpr int descriptionKey = -1;
     static constexpr int counterBox = 53;
 
     // Every column, in box order, the description last.
     static const QList<ArchiveColumn> &all();
-    // The column bound to box i (or descriptionBox), nullptr when none.
+    // The column bound to box i (or descriptionKey), nullptr when none.
     static const ArchiveColumn *byBox(int box);
     static const ArchiveColumn *byName(const QString &name);
     static QString tableName() { return QStringLiteral("Provasta"); }
