@@ -63,26 +63,19 @@ Esito LoadTest::check(const QList<Gauge> &gauges, const QList<ReadingRow> &rows)
 
 Esito LoadTest::checkTimeOrder(const QList<ReadingRow> &rows)
 {
-    QDate date(2000, 1, 1); // before any date: one day of its own, for the order alone
-    std::optional<QDateTime> previous;
-    qsizetype previousRow = -1;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::optional<ReadingRow::When> when = ReadingRow::whenOf(rows[i].time);
-        if (rows[i].time.isEmpty() || !when)
-            continue;
-        if (when->date.isValid())
-            date = when->date;
-        const QDateTime moment(date, when->time);
-        if (previous && moment < *previous)
-            return Esito::rifiuto(
-                rowPrefix(i) +
-                QStringLiteral("l'ora %1 è precedente a quella della riga %2 (%3): se la prova "
-                               "è passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).")
-                    .arg(rows[i].time, QString::number(previousRow + 1), rows[previousRow].time));
-        previous = moment;
-        previousRow = i;
-    }
-    return Esito::fatto();
+    // Before any date, one day of its own: the order alone counts here.
+    const QList<std::optional<QDateTime>> moments = ReadingRow::momentsOf(rows, QDate(2000, 1, 1));
+    const qsizetype back = ReadingRow::firstTimeBack(moments);
+    if (back < 0)
+        return Esito::fatto();
+    qsizetype before = back - 1;
+    while (!moments[before])
+        --before;
+    return Esito::rifiuto(
+        rowPrefix(back) +
+        QStringLiteral("l'ora %1 è precedente a quella della riga %2 (%3): se la prova è passata "
+                       "al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).")
+            .arg(rows[back].time, QString::number(before + 1), rows[before].time));
 }
 
 Esito LoadTest::setReadings(const QList<Gauge> &gauges, const QList<ReadingRow> &rows)

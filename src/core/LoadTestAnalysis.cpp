@@ -261,26 +261,12 @@ void LoadTestAnalysis::followCycles()
 void LoadTestAnalysis::readTimes(const LoadTest &test)
 {
     const QList<ReadingRow> &rows = test.rows();
-    QDate date = m_job.startDate.isValid() ? m_job.startDate : QDate(2000, 1, 1);
-    std::optional<QDateTime> previous;
-    QList<std::optional<QDateTime>> moments(rows.size());
-    bool orderTold = false;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::optional<ReadingRow::When> when = ReadingRow::whenOf(rows[i].time);
-        if (rows[i].time.isEmpty() || !when)
-            continue;
-        if (when->date.isValid())
-            date = when->date;
-        const QDateTime moment(date, when->time);
-        if (previous && moment < *previous && !orderTold) {
-            m_causes << QStringLiteral("l'ora della riga %1 (%2) è precedente a quella di una "
-                                       "riga prima: scrivere la data (gg/mm/aaaa hh:mm)")
-                            .arg(QString::number(i + 1), rows[i].time);
-            orderTold = true;
-        }
-        previous = moment;
-        moments[i] = moment;
-    }
+    const QList<std::optional<QDateTime>> moments = ReadingRow::momentsOf(
+        rows, m_job.startDate.isValid() ? m_job.startDate : QDate(2000, 1, 1));
+    if (const qsizetype back = ReadingRow::firstTimeBack(moments); back >= 0)
+        m_causes << QStringLiteral("l'ora della riga %1 (%2) è precedente a quella di una riga "
+                                   "prima: scrivere la data (gg/mm/aaaa hh:mm)")
+                        .arg(QString::number(back + 1), rows[back].time);
     for (Step &step : m_steps) {
         std::optional<qsizetype> first, last;
         for (qsizetype i = step.firstRow; i <= step.lastRow; ++i) {

@@ -124,6 +124,34 @@ QDate dateOf(QStringView text)
 
 } // namespace
 
+QList<std::optional<QDateTime>> ReadingRow::momentsOf(const QList<ReadingRow> &rows, QDate start)
+{
+    QDate date = start;
+    QList<std::optional<QDateTime>> moments(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<When> when = whenOf(rows[i].time);
+        if (rows[i].time.isEmpty() || !when)
+            continue;
+        if (when->date.isValid())
+            date = when->date;
+        moments[i] = QDateTime(date, when->time);
+    }
+    return moments;
+}
+
+qsizetype ReadingRow::firstTimeBack(const QList<std::optional<QDateTime>> &moments)
+{
+    std::optional<QDateTime> previous;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        if (!moments[i])
+            continue;
+        if (previous && *moments[i] < *previous)
+            return i;
+        previous = moments[i];
+    }
+    return -1;
+}
+
 std::optional<ReadingRow::When> ReadingRow::whenOf(QStringView time)
 {
     const QStringView trimmed = time.trimmed();
