@@ -5,6 +5,7 @@
 // the model's own field readers, so a typo in a table fails loudly.
 
 #include "core/LoadTest.h"
+#include "core/LoadTestCsv.h"
 
 #include <QStringList>
 #include <QTest>
@@ -73,21 +74,35 @@ inline LoadTest makeTimed(const QString &gauges, const QStringList &rows)
     return test;
 }
 
-// The example of a sound test: two gauges at midspan, two at the supports and a witness, two
-// loading steps up to the job's 438 kg/m², each held until it settles, the residual held too.
+// The example of a sound test, as a readings file: two gauges at midspan, two at the supports
+// and a witness, two loading steps up to the job's 438 kg/m², each held until it settles, the
+// residual held too. On job 1 of the example archive (n 3, L 500, E 200000, J 36800): zero at
+// 08:20; F1 governs (f_max 2,09 against F2's 1,93) and f_calc(438) = 2,906 mm.
+inline QByteArray soundExampleCsv()
+{
+    return "comparatori;F1;F2;A1;A2;T1\n"
+           "posizioni;mezzeria;mezzeria;appoggio;appoggio;testimone\n"
+           "risoluzioni;0,01;0,01;0,01;0,01;0,01\n"
+           "gradino;fase;carico;ora;temperatura;F1;F2;A1;A2;T1\n"
+           "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00\n"
+           "0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01\n"
+           "1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01\n"
+           "1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01\n"
+           "2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02\n"
+           "2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02\n"
+           "2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02\n"
+           "3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02\n"
+           "4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02\n"
+           "4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02\n";
+}
+
 inline LoadTest soundExample()
 {
-    return makeTimed(QStringLiteral("F1:mezzeria F2:mezzeria A1:appoggio A2:appoggio T1:testimone"),
-                     {QStringLiteral("0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00"),
-                      QStringLiteral("0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01"),
-                      QStringLiteral("1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01"),
-                      QStringLiteral("1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01"),
-                      QStringLiteral("2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02"),
-                      QStringLiteral("2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02"),
-                      QStringLiteral("2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02"),
-                      QStringLiteral("3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02"),
-                      QStringLiteral("4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02"),
-                      QStringLiteral("4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02")});
+    const Parsed<LoadTestCsv::Contents> read = LoadTestCsv::read(soundExampleCsv());
+    LoadTest test;
+    if (!read.ok() || !test.setReadings(read.value.gauges, read.value.rows).ok())
+        qFatal("sound example: %s", qPrintable(read.errore));
+    return test;
 }
 
 // The worked example of the readings: F1 at midspan, A1 and A2 at the supports.

@@ -5,6 +5,7 @@
 // it on site (three midspan gauges, four at the supports, one elsewhere; ten loading steps held
 // for three readings each, nine unloading steps, the residual read twice).
 
+#include "../core/LoadTestFixture.h"
 #include "core/LoadTest.h"
 #include "core/LoadTestCsv.h"
 
@@ -35,20 +36,7 @@ inline LoadTest fromCsv(const char *csv)
 // linearity 3,6 %. F1 governs; PROVA SUPERATA.
 inline LoadTest workedExample()
 {
-    return fromCsv("comparatori;F1;F2;A1;A2;T1\n"
-                   "posizioni;mezzeria;mezzeria;appoggio;appoggio;testimone\n"
-                   "risoluzioni;0,01;0,01;0,01;0,01;0,01\n"
-                   "gradino;fase;carico;ora;temperatura;F1;F2;A1;A2;T1\n"
-                   "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00\n"
-                   "0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01\n"
-                   "1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01\n"
-                   "1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01\n"
-                   "2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02\n"
-                   "2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02\n"
-                   "2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02\n"
-                   "3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02\n"
-                   "4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02\n"
-                   "4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02\n");
+    return loadtest::soundExample();
 }
 
 // Two midspan gauges on the same job, the second one failing: F1 governs (f_max 3,10 mm) and

@@ -370,7 +370,7 @@ void TestVerbale::workedExampleOfTheChecks()
     QVERIFY(!reading.isEmpty());
     const QString text = flat(reading);
     const QStringList pages = laidOut();
-    // The figures of the worked example, as the issue of the checks works them by hand: F1
+    // The figures of the worked example, worked by hand: F1
     // governs, F2 is judged beside it.
     for (const char *part :
          {"0,30/2,09=14,4%", "2,09−0,30=1,79mm", "1−(438/2,09)/(219/1,01)=3,3%",

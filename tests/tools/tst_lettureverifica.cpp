@@ -3,6 +3,7 @@
 // LibreOffice Calc too), the checks print one per line, an archive made before the latest
 // settings is judged and saved into without losing anything, and every refusal is Italian, exits
 // 1 (2 for wrong words) and leaves the files as they were.
+#include "../core/LoadTestFixture.h"
 #include "ArchiveTestFiles.h"
 #include "ServerArchives.h"
 #include "ToolRun.h"
@@ -26,22 +27,8 @@
 
 namespace {
 
-// The worked example of the issue, on job 1 (n 3, L 500, E 200000, J 36800, test load 438):
-// zero at 08:20, F1 governs (f_max 2,09 against F2's 1,93), f_calc(438) = 2,906.
-const QByteArray kWorkedExample = "comparatori;F1;F2;A1;A2;T1\n"
-                                  "posizioni;mezzeria;mezzeria;appoggio;appoggio;testimone\n"
-                                  "risoluzioni;0,01;0,01;0,01;0,01;0,01\n"
-                                  "gradino;fase;carico;ora;temperatura;F1;F2;A1;A2;T1\n"
-                                  "0;carico;0;12/03/2003 08:00;14,5;0,00;0,00;0,00;0,00;0,00\n"
-                                  "0;carico;0;08:20;14,6;0,02;0,01;0,00;0,00;0,01\n"
-                                  "1;carico;219;08:40;14,8;1,05;0,96;0,03;0,03;0,01\n"
-                                  "1;carico;219;09:00;15,0;1,06;0,97;0,03;0,03;0,01\n"
-                                  "2;carico;438;09:20;15,3;2,12;1,95;0,05;0,05;0,02\n"
-                                  "2;carico;438;09:40;15,5;2,16;1,99;0,06;0,06;0,02\n"
-                                  "2;carico;438;10:00;15,6;2,17;2,00;0,06;0,06;0,02\n"
-                                  "3;scarico;219;10:20;15,8;1,40;1,30;0,04;0,04;0,02\n"
-                                  "4;scarico;0;10:40;16,0;0,35;0,33;0,02;0,02;0,02\n"
-                                  "4;scarico;0;11:00;16,1;0,34;0,32;0,02;0,02;0,02\n";
+// The sound example, on job 1: zero at 08:20, F1 governs, f_calc(438) = 2,906.
+const QByteArray kWorkedExample = loadtest::soundExampleCsv();
 
 // A test stopped short: 400 of the job's 438 kg/m², the step at 400 still moving, the residual
 // read once. It passed every check before the test load and the settling counted.
@@ -318,7 +305,7 @@ void TestLettureVerifica::jobOfTheRecord()
     QCOMPARE(job.theoreticalLoad, expected.theoreticalLoad);
     QCOMPARE(job.startDate, expected.startDate);
     if (counter == 1) {
-        // As the issue works it: 3 * 4,38 * 500^4 / (384 * 200000 * 36800) cm; the whole load
+        // Worked by hand: 3 * 4,38 * 500^4 / (384 * 200000 * 36800) cm; the whole load
         // 150 + 50 + the self weights + 120 = 612 kg/m².
         QCOMPARE(QString::number(*job.deflectionAt(438), 'f', 3), QStringLiteral("2.906"));
         QCOMPARE(job.theoreticalLoad, 612.0);
@@ -337,7 +324,7 @@ void TestLettureVerifica::csvRoundTrip_data()
         // 0,31: settled); rho 0,30 / 2,09; f_el 1,79 against 2,91; linearity 1 - (438 / 2,09)
         // / (219 / 1,01); hysteresis 105,12 / 465,375. F2 passes too, below F1. The hold at
         // load 0 drifts by 0,02 mm: a warning.
-        QTest::addRow("%s, %s", "the worked example of the issue", qPrintable(backend))
+        QTest::addRow("%s, %s", "the sound example", qPrintable(backend))
             << backend << kWorkedExample
             << lines({"comparatore",
                       "F1",
@@ -493,7 +480,7 @@ void TestLettureVerifica::throughCalc_data()
         const QString saved =
             options + (shown ? QStringLiteral(",true") : QStringLiteral(",false"));
         QTest::addRow("the example job's test, %s", form) << example << saved;
-        QTest::addRow("the worked example of the issue, %s", form) << kWorkedExample << saved;
+        QTest::addRow("the sound example, %s", form) << kWorkedExample << saved;
     }
 }
 
