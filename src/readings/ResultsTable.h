@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+#include <QTableWidget>
+
+// A read-only table of figures that is filled again at every refresh: cells are kept and only
+// what changed is set, so that a reading typed on a long test repaints little.
+class ResultsTable : public QTableWidget
+{
+    Q_OBJECT
+public:
+    explicit ResultsTable(QWidget *parent = nullptr);
+
+    // The header; the rows become count, each cell empty until set.
+    void setShape(const QStringList &columns, int count);
+    void setCell(int row, int column, const QString &text, const QColor &colour = QColor(),
+                 const QString &tooltip = QString(), bool bold = false);
+    // The text of a cell, empty outside the table (for the tests and the copy).
+    QString cellText(int row, int column) const;
+};
