@@ -137,7 +137,7 @@ QVariant ReadingsModel::data(const QModelIndex &index, int role) const
         if (index.column() == deflectionColumn() && index.row() < m_test.rows().size() &&
             !m_deflections.value(index.row()))
             return QStringLiteral("Senza la lettura del comparatore di riferimento (in questa "
-                                  "riga o nella prima) la riga non ha freccia.");
+                                  "riga o al gradino 0) la riga non ha freccia.");
         return {};
     default:
         return {};
