@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,10 +76,9 @@ ChecksPanel::ChecksPanel(QWidget *parent) : QWidget(parent)
     m_gauges->setShape({QStringLiteral("Comparatore"), QStringLiteral("f_max\n[mm]"),
                         QStringLiteral("f_res\n[mm]"), QStringLiteral("ρ\n[%]"),
                         QStringLiteral("f_el\n[mm]"), QStringLiteral("f_calc\n[mm]"),
-                        QStringLiteral("Linearità I [%]\n(gradino di rif.)"),
-                        QStringLiteral("Isteresi\n[%]"), QStringLiteral("Freccia\nresidua"),
-                        QStringLiteral("Freccia\nelastica"), QStringLiteral("Linearità"),
-                        QStringLiteral("Residuo\nal ciclo")},
+                        QStringLiteral("I [%]\n(grad. rif.)"), QStringLiteral("Isteresi\n[%]"),
+                        QStringLiteral("ρ ≤\nlimite"), QStringLiteral("f_el ≤\nf_calc"),
+                        QStringLiteral("I ≤\nlimite"), QStringLiteral("ρ al\nciclo")},
                        0);
     layout->addWidget(m_gauges);
     m_governing = addLine(QStringLiteral("LblDeterminante"));
@@ -92,6 +92,7 @@ ChecksPanel::ChecksPanel(QWidget *parent) : QWidget(parent)
     m_notes = addLine(QStringLiteral("LblAvvisi"));
     m_outcome = addLine(QStringLiteral("LblEsito"), true);
     m_causes = addLine(QStringLiteral("LblCause"));
+    layout->addStretch(1);
 }
 
 QLabel *ChecksPanel::addLine(const QString &name, bool large)
@@ -129,6 +130,13 @@ QColor ChecksPanel::colourOf(std::optional<bool> passed)
     return *passed ? passedColour() : failedColour();
 }
 
+QString ChecksPanel::checkMark(std::optional<bool> passed)
+{
+    if (!passed)
+        return QStringLiteral("—");
+    return *passed ? QStringLiteral("sì") : QStringLiteral("NO");
+}
+
 QString ChecksPanel::checkText(std::optional<bool> passed)
 {
     if (!passed)
@@ -148,7 +156,8 @@ void ChecksPanel::showGauges(const LoadTestAnalysis &a)
 {
     const int count = int(a.gauges().size());
     m_gauges->setVisible(count > 0);
-    m_gauges->setRowCount(count);
+    if (m_gauges->rowCount() != count)
+        m_gauges->setRowCount(count);
     const QString calculated = deflectionText(a.calculatedDeflection());
     for (int r = 0; r < count; ++r) {
         const Analysis::GaugeResult &g = a.gauges()[r];
@@ -180,20 +189,26 @@ void ChecksPanel::showGauges(const LoadTestAnalysis &a)
             governing);
         m_gauges->setCell(r, HysteresisColumn, percentText(g.hysteresisRatio), openColour(), {},
                           governing);
-        m_gauges->setCell(r, ResidualCheckColumn, checkText(g.residualCheck),
-                          colourOf(g.residualCheck), {}, governing);
-        m_gauges->setCell(r, ElasticCheckColumn, checkText(g.elasticCheck),
-                          colourOf(g.elasticCheck), {}, governing);
-        m_gauges->setCell(r, LinearityCheckColumn, checkText(g.linearityCheck),
-                          colourOf(g.linearityCheck), {}, governing);
+        m_gauges->setCell(r, ResidualCheckColumn, checkMark(g.residualCheck),
+                          colourOf(g.residualCheck), checkText(g.residualCheck), governing);
+        m_gauges->setCell(r, ElasticCheckColumn, checkMark(g.elasticCheck),
+                          colourOf(g.elasticCheck), checkText(g.elasticCheck), governing);
+        m_gauges->setCell(r, LinearityCheckColumn, checkMark(g.linearityCheck),
+                          colourOf(g.linearityCheck), checkText(g.linearityCheck), governing);
         m_gauges->setCell(r, ResidualCycleColumn,
                           g.residualCycle ? QString::number(*g.residualCycle) : QString(), plain,
                           {}, governing);
     }
+    m_gauges->fitColumns();
     // Every gauge in sight without a scroll bar of its own, up to a handful.
     const int shown = std::clamp(count, 1, 6);
+    if (shown == m_gaugeRowsShown)
+        return;
+    m_gaugeRowsShown = shown;
     m_gauges->setFixedHeight(m_gauges->horizontalHeader()->sizeHint().height() +
-                             shown * m_gauges->verticalHeader()->defaultSectionSize() + 4);
+                             shown * m_gauges->verticalHeader()->defaultSectionSize() +
+                             m_gauges->horizontalScrollBar()->sizeHint().height() +
+                             2 * m_gauges->frameWidth());
 }
 
 void ChecksPanel::showChecks(const LoadTestAnalysis &a)

@@ -43,6 +43,8 @@ public:
     static QColor openColour() { return QColor(96, 96, 96); }
     static QColor warningColour() { return QColor(176, 96, 0); }
     static QColor colourOf(std::optional<bool> passed);
+    // "sì", "NO" or "—" (not computed), for the tables.
+    static QString checkMark(std::optional<bool> passed);
     // "verificata", "NON verificata" or "non calcolabile".
     static QString checkText(std::optional<bool> passed);
 
@@ -55,6 +57,7 @@ private:
     void showOutcome(const LoadTestAnalysis &analysis);
 
     ResultsTable *m_gauges = nullptr;
+    int m_gaugeRowsShown = 0;
     QLabel *m_governing = nullptr;
     QLabel *m_residual = nullptr;
     QLabel *m_elastic = nullptr;

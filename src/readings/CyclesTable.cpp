@@ -83,4 +83,5 @@ void CyclesTable::display(const LoadTestAnalysis &a)
                 ChecksPanel::colourOf(check), {}, governing);
         }
     }
+    fitColumns();
 }

@@ -211,6 +211,12 @@ QWidget *ReadingsWindow::buildTables()
     m_readingsView->setObjectName(QStringLiteral("GrdLetture"));
     m_readingsView->setSheet(m_readings);
     m_readingsView->horizontalHeader()->setDefaultSectionSize(Twips::toPixels(900));
+    // Wide enough for a time with its date, after every new set of columns too.
+    const auto widenTime = [this] {
+        m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1600));
+    };
+    widenTime();
+    connect(m_readings, &QAbstractItemModel::modelReset, this, widenTime);
     layout->addWidget(heading(QStringLiteral("LETTURE"), pane));
     layout->addWidget(m_readingsView, 1);
 
@@ -280,6 +286,7 @@ QWidget *ReadingsWindow::buildResults()
     layout->addWidget(m_diagram, 2);
 
     auto *tabs = new QTabWidget(pane);
+    m_tabs = tabs;
     tabs->setObjectName(QStringLiteral("SchedeRisultati"));
     m_checks = new ChecksPanel(pane);
     tabs->addTab(scrolled(m_checks, tabs), QStringLiteral("VERIFICHE"));
@@ -289,6 +296,10 @@ QWidget *ReadingsWindow::buildResults()
     tabs->addTab(m_cycles, QStringLiteral("CICLI"));
     tabs->addTab(scrolled(m_settings, tabs), QStringLiteral("LIMITI DELLE VERIFICHE"));
     layout->addWidget(tabs, 3);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_analysis)
+            showTables();
+    });
     return pane;
 }
 
@@ -353,8 +364,7 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
         defaults.calculated = job.deflectionAt(*maxLoad);
     m_settings->display(m_test, defaults);
     m_checks->display(*m_analysis);
-    m_steps->display(*m_analysis);
-    m_cycles->display(*m_analysis);
+    showTables();
     fillDiagramGauges();
     showDiagram();
     showMismatch();
@@ -365,6 +375,16 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
                 view->model()->index(view->model()->rowCount() - 1, 0),
                 QItemSelectionModel::NoUpdate);
     }
+}
+
+void ReadingsWindow::showTables()
+{
+    // Only the table in sight is filled: a long test's steps cost more than its checks, and a
+    // hidden table is filled when its tab is chosen.
+    if (m_tabs->currentWidget() == m_steps)
+        m_steps->display(*m_analysis);
+    else if (m_tabs->currentWidget() == m_cycles)
+        m_cycles->display(*m_analysis);
 }
 
 void ReadingsWindow::fillDiagramGauges()

@@ -16,6 +16,7 @@ class LoadTestAnalysis;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class ReadingsModel;
 class ReadingsRecovery;
 class SettingsPanel;
@@ -79,6 +80,7 @@ private:
     void showDiagram();
     void fillDiagramGauges();
     void showMismatch();
+    void showTables();
     void showRecoveryState(const Esito &written);
     void setStatus(const QString &text, bool problem = false);
     bool confirm(const QString &question, const QString &yes);
@@ -102,6 +104,7 @@ private:
     QComboBox *m_diagramGauge = nullptr;
     QString m_diagramChoice; // the gauge chosen for the diagram; empty: the reference gauge
     bool m_fillingDiagramGauges = false;
+    QTabWidget *m_tabs = nullptr;
     StepsTable *m_steps = nullptr;
     CyclesTable *m_cycles = nullptr;
     QLabel *m_mismatch = nullptr;

@@ -11,13 +11,28 @@ ResultsTable::ResultsTable(QWidget *parent) : QTableWidget(parent)
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void ResultsTable::fitColumns()
+{
+    if (!m_fit || !isVisible())
+        return;
+    resizeColumnsToContents();
+    m_fit = false;
+}
+
+void ResultsTable::showEvent(QShowEvent *event)
+{
+    QTableWidget::showEvent(event);
+    fitColumns();
 }
 
 void ResultsTable::setShape(const QStringList &columns, int count)
 {
-    if (columnCount() != columns.size())
+    if (columnCount() != columns.size()) {
         setColumnCount(int(columns.size()));
+        m_fit = true;
+    }
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem *header = horizontalHeaderItem(c);
         if (!header)
@@ -25,8 +40,10 @@ void ResultsTable::setShape(const QStringList &columns, int count)
         else if (header->text() != columns[c])
             header->setText(columns[c]);
     }
-    if (rowCount() != count)
+    if (rowCount() != count) {
         setRowCount(count);
+        m_fit = true;
+    }
 }
 
 void ResultsTable::setCell(int row, int column, const QString &text, const QColor &colour,
@@ -39,9 +56,12 @@ void ResultsTable::setCell(int row, int column, const QString &text, const QColo
         cell->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                            : Qt::AlignRight | Qt::AlignVCenter);
         setItem(row, column, cell);
+        m_fit = true;
     }
-    if (cell->text() != text)
+    if (cell->text() != text) {
+        m_fit = m_fit || cell->text().size() != text.size();
         cell->setText(text);
+    }
     const QColor shown = colour.isValid() ? colour : palette().color(QPalette::Text);
     if (cell->foreground().color() != shown)
         cell->setForeground(shown);
@@ -51,6 +71,7 @@ void ResultsTable::setCell(int row, int column, const QString &text, const QColo
         QFont font = cell->font();
         font.setBold(bold);
         cell->setFont(font);
+        m_fit = true;
     }
 }
 

@@ -97,4 +97,5 @@ void StepsTable::display(const LoadTestAnalysis &a)
                     g == a.governingIndex());
         }
     }
+    fitColumns();
 }

@@ -63,6 +63,13 @@ QString tableCell(const ResultsTable *table, int row, int column)
     return table->cellText(row, column);
 }
 
+// Brings a tab of the results in sight, as a click on it does.
+void showTab(QWidget *window, QWidget *page)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("SchedeRisultati"));
+    tabs->setCurrentWidget(page);
+}
+
 QColor tableColour(const ResultsTable *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
@@ -485,26 +492,19 @@ void TestReadingsWindow::everyMidspanGaugeJudged()
     QWidget *w = m_p->window.get();
     const ResultsTable *table = m_p->window->findChild<ChecksPanel *>()->gaugesTable();
     QCOMPARE(table->rowCount(), 2);
-    const QStringList f1 = {
-        "F1 (riferimento)", "2,09", "0,30",       "14,4",       "1,79",       "2,91",
-        "3,3 (1)",          "22,6", "verificata", "verificata", "verificata", "1"};
-    const QStringList f2 = {"F2 (determinante)",
-                            "3,37",
-                            "0,18",
-                            "5,3",
-                            "3,19",
-                            "2,91",
-                            "0,3 (1)",
-                            table->cellText(1, ChecksPanel::HysteresisColumn),
-                            "verificata",
-                            "NON verificata",
-                            "verificata",
-                            "1"};
+    // F2: loading (0; 0), (1,68; 219), (3,37; 438), back through (1,95; 219) to (0,18; 0): the
+    // cycle's area 78,84 over 739,125 under the loading branch is 10,7 %.
+    const QStringList f1 = {"F1 (riferimento)", "2,09", "0,30", "14,4", "1,79", "2,91",
+                            "3,3 (1)",          "22,6", "sì",   "sì",   "sì",   "1"};
+    const QStringList f2 = {"F2 (determinante)", "3,37", "0,18", "5,3", "3,19", "2,91",
+                            "0,3 (1)",           "10,7", "sì",   "NO",  "sì",   "1"};
     for (int c = 0; c < ChecksPanel::GaugeColumnCount; ++c) {
         QCOMPARE(tableCell(table, 0, c), f1[c]);
         QCOMPARE(tableCell(table, 1, c), f2[c]);
     }
     QCOMPARE(tableColour(table, 1, ChecksPanel::ElasticCheckColumn), ChecksPanel::failedColour());
+    QCOMPARE(table->item(1, ChecksPanel::ElasticCheckColumn)->toolTip(),
+             QStringLiteral("NON verificata"));
     QCOMPARE(tableColour(table, 1, ChecksPanel::NameColumn), ChecksPanel::failedColour());
     QCOMPARE(tableColour(table, 0, ChecksPanel::ElasticCheckColumn), ChecksPanel::passedColour());
     QVERIFY(table->item(1, ChecksPanel::NameColumn)->font().bold());
@@ -520,7 +520,9 @@ void TestReadingsWindow::everyMidspanGaugeJudged()
 void TestReadingsWindow::stepsShowHoldAndCalculatedDeflection()
 {
     m_p->stato.setLetture(readingsexamples::workedExample());
-    const StepsTable *steps = m_p->window->stepsTable();
+    StepsTable *steps = m_p->window->stepsTable();
+    QCOMPARE(steps->rowCount(), 0); // filled once in sight
+    showTab(m_p->window.get(), steps);
     QCOMPARE(steps->rowCount(), 5);
     QCOMPARE(steps->columnCount(), StepsTable::FirstGaugeColumn + 2);
     const QList<QStringList> expected = {
@@ -559,7 +561,8 @@ void TestReadingsWindow::everyCycleShown()
     }
     QVERIFY(test.setReadings(test.gauges(), rows).ok());
     m_p->stato.setLetture(test);
-    const CyclesTable *cycles = m_p->window->cyclesTable();
+    CyclesTable *cycles = m_p->window->cyclesTable();
+    showTab(m_p->window.get(), cycles);
     QCOMPARE(cycles->rowCount(), 4); // two cycles, two gauges
     QCOMPARE(tableCell(cycles, 0, CyclesTable::CountsColumn), QStringLiteral("primo ciclo"));
     QCOMPARE(tableCell(cycles, 0, CyclesTable::MaxColumn), QStringLiteral("2,09"));
