@@ -213,7 +213,7 @@ QWidget *ReadingsWindow::buildTables()
     m_readingsView->horizontalHeader()->setDefaultSectionSize(Twips::toPixels(900));
     // Wide enough for a time with its date, after every new set of columns too.
     const auto widenTime = [this] {
-        m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1600));
+        m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1800));
     };
     widenTime();
     connect(m_readings, &QAbstractItemModel::modelReset, this, widenTime);
