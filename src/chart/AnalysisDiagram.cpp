@@ -13,18 +13,33 @@ QList<LoadDeflectionPoint> points(const QList<QPointF> &series)
     return out;
 }
 
-} // namespace
-
-LoadDeflectionData diagramData(const LoadTestAnalysis &analysis)
+LoadDeflectionData dataOf(const LoadTestAnalysis &analysis, const QList<QPointF> &loading,
+                          const QList<QPointF> &unloading, const QList<QList<QPointF>> &later)
 {
     LoadDeflectionData data;
-    data.loading = points(analysis.loadingSeries());
-    data.unloading = points(analysis.unloadingSeries());
-    for (const QList<QPointF> &cycle : analysis.laterCycles())
+    data.loading = points(loading);
+    data.unloading = points(unloading);
+    for (const QList<QPointF> &cycle : later)
         data.laterCycles.append(points(cycle));
     if (const std::optional<QLineF> line = analysis.calculatedLine()) {
         data.calculatedDeflection = line->p2().x();
         data.maximumLoad = line->p2().y();
     }
     return data;
+}
+
+} // namespace
+
+LoadDeflectionData diagramData(const LoadTestAnalysis &analysis)
+{
+    return dataOf(analysis, analysis.loadingSeries(), analysis.unloadingSeries(),
+                  analysis.laterCycles());
+}
+
+LoadDeflectionData diagramData(const LoadTestAnalysis &analysis, qsizetype gauge)
+{
+    if (gauge < 0 || gauge >= analysis.gauges().size())
+        return diagramData(analysis);
+    const LoadTestAnalysis::GaugeResult &g = analysis.gauges()[gauge];
+    return dataOf(analysis, g.loadingSeries, g.unloadingSeries, g.laterSeries);
 }

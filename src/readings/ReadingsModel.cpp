@@ -137,7 +137,7 @@ QVariant ReadingsModel::data(const QModelIndex &index, int role) const
         if (index.column() == deflectionColumn() && index.row() < m_test.rows().size() &&
             !m_deflections.value(index.row()))
             return QStringLiteral("Senza la lettura del comparatore di riferimento (in questa "
-                                  "riga o nella prima) la riga non ha freccia.");
+                                  "riga o al gradino 0) la riga non ha freccia.");
         return {};
     default:
         return {};
@@ -212,6 +212,22 @@ Esito ReadingsModel::setField(ReadingRow &row, int column, const QString &text) 
     return takeParsed(ReadingRow::parseReading(text), row.readings[gauge]);
 }
 
+Esito ReadingsModel::checkTimeOrder(int column, const QList<QStringList> &block,
+                                    const LoadTest &after) const
+{
+    bool timeTyped = false;
+    for (const QStringList &line : block)
+        timeTyped = timeTyped || (column <= TimeColumn && column + line.size() > TimeColumn);
+    if (!timeTyped)
+        return Esito::fatto();
+    // Readings already out of order (from an archive) stay editable: only a new fault is
+    // refused.
+    const Esito order = LoadTest::checkTimeOrder(after.rows());
+    if (order.ok() || order.errore == LoadTest::checkTimeOrder(m_test.rows()).errore)
+        return Esito::fatto();
+    return order;
+}
+
 Esito ReadingsModel::setCells(int row, int column, const QList<QStringList> &block)
 {
     if (const std::optional<Esito> settled =
@@ -240,6 +256,8 @@ Esito ReadingsModel::setCells(int row, int column, const QList<QStringList> &blo
     }
     if (after == m_test)
         return Esito::fatto();
+    if (const Esito order = checkTimeOrder(column, block, after); !order.ok())
+        return order;
     ReadingsChange change = ReadingsChange::whole();
     if (block.size() == 1)
         change = row < m_test.rows().size() ? ReadingsChange::row(row)

@@ -48,6 +48,8 @@ private:
     QString columnName(int column) const;
     // Reads text into the field of row that column shows; a refusal says why.
     Esito setField(ReadingRow &row, int column, const QString &text) const;
+    // A time typed earlier than the one before it on the same date is refused.
+    Esito checkTimeOrder(int column, const QList<QStringList> &block, const LoadTest &after) const;
 
     ApplyReadings m_apply;
     LoadTest m_test;

@@ -1,12 +1,14 @@
 #include "ReadingsWindow.h"
 
 #include "ChecksPanel.h"
+#include "CyclesTable.h"
 #include "GaugesModel.h"
 #include "ReadingsModel.h"
 #include "ReadingsRecovery.h"
 #include "Riporta.h"
 #include "SettingsPanel.h"
 #include "SheetView.h"
+#include "StepsTable.h"
 #include "chart/AnalysisDiagram.h"
 #include "chart/LoadDeflectionView.h"
 #include "core/LoadTestAnalysis.h"
@@ -17,13 +19,16 @@
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,6 +50,15 @@ QLabel *heading(const QString &text, QWidget *parent)
 int gap()
 {
     return Twips::toPixels(90);
+}
+
+QScrollArea *scrolled(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
 }
 
 } // namespace
@@ -127,7 +141,8 @@ void ReadingsWindow::buildControls()
 
     auto *riporta = addButton(QStringLiteral("CmdRiporta"), QStringLiteral("RIPORTA"),
                               QStringLiteral("Riporta nel lavoro la freccia massima e quella di "
-                                             "fine carico del primo ciclo"));
+                                             "fine carico del primo ciclo, lette sul "
+                                             "comparatore determinante"));
     connect(riporta, &QPushButton::clicked, this, &ReadingsWindow::riporta);
     auto *close = addButton(QStringLiteral("CmdChiudi"), QStringLiteral("Chiudi"),
                             QStringLiteral("Le letture restano nel lavoro"));
@@ -135,6 +150,13 @@ void ReadingsWindow::buildControls()
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LblStato"));
     m_status->setWordWrap(true);
+    m_mismatch = new QLabel(this);
+    m_mismatch->setObjectName(QStringLiteral("LblFrecceLavoro"));
+    m_mismatch->setWordWrap(true);
+    QPalette warning = m_mismatch->palette();
+    warning.setColor(QPalette::WindowText, ChecksPanel::warningColour());
+    m_mismatch->setPalette(warning);
+    m_mismatch->hide();
 
     m_report = addButton(QStringLiteral("CmdStampaVerbale"), QStringLiteral("STAMPA VERBALE"),
                          QStringLiteral("Anteprima e stampa del verbale di prova di carico del "
@@ -155,6 +177,7 @@ void ReadingsWindow::buildControls()
     layout->setContentsMargins(gap(), gap(), gap(), gap());
     layout->setSpacing(gap());
     layout->addWidget(splitter, 1);
+    layout->addWidget(m_mismatch);
     layout->addLayout(bottom);
 }
 
@@ -188,6 +211,12 @@ QWidget *ReadingsWindow::buildTables()
     m_readingsView->setObjectName(QStringLiteral("GrdLetture"));
     m_readingsView->setSheet(m_readings);
     m_readingsView->horizontalHeader()->setDefaultSectionSize(Twips::toPixels(900));
+    // Wide enough for a time with its date, after every new set of columns too.
+    const auto widenTime = [this] {
+        m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1800));
+    };
+    widenTime();
+    connect(m_readings, &QAbstractItemModel::modelReset, this, widenTime);
     layout->addWidget(heading(QStringLiteral("LETTURE"), pane));
     layout->addWidget(m_readingsView, 1);
 
@@ -237,14 +266,40 @@ QWidget *ReadingsWindow::buildResults()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap() / 2);
+    m_diagramGauge = new QComboBox(pane);
+    m_diagramGauge->setObjectName(QStringLiteral("CmbDiagramma"));
+    m_diagramGauge->setToolTip(QStringLiteral("Il comparatore in mezzeria di cui il diagramma "
+                                              "mostra le frecce"));
+    connect(m_diagramGauge, &QComboBox::currentIndexChanged, this, [this](int item) {
+        if (m_fillingDiagramGauges || item < 0)
+            return;
+        m_diagramChoice = m_diagramGauge->itemData(item).toString();
+        showDiagram();
+    });
+    auto *chooser = new QHBoxLayout;
+    chooser->addWidget(new QLabel(QStringLiteral("Comparatore del diagramma"), pane));
+    chooser->addWidget(m_diagramGauge);
+    chooser->addStretch(1);
+    layout->addLayout(chooser);
     m_diagram = new LoadDeflectionView(pane);
     m_diagram->setObjectName(QStringLiteral("Diagramma"));
-    layout->addWidget(m_diagram, 1);
-    layout->addWidget(heading(QStringLiteral("LIMITI DELLE VERIFICHE"), pane));
-    layout->addWidget(m_settings);
-    layout->addWidget(heading(QStringLiteral("VERIFICHE"), pane));
+    layout->addWidget(m_diagram, 2);
+
+    auto *tabs = new QTabWidget(pane);
+    m_tabs = tabs;
+    tabs->setObjectName(QStringLiteral("SchedeRisultati"));
     m_checks = new ChecksPanel(pane);
-    layout->addWidget(m_checks);
+    tabs->addTab(scrolled(m_checks, tabs), QStringLiteral("VERIFICHE"));
+    m_steps = new StepsTable(tabs);
+    tabs->addTab(m_steps, QStringLiteral("GRADINI"));
+    m_cycles = new CyclesTable(tabs);
+    tabs->addTab(m_cycles, QStringLiteral("CICLI"));
+    tabs->addTab(scrolled(m_settings, tabs), QStringLiteral("LIMITI DELLE VERIFICHE"));
+    layout->addWidget(tabs, 3);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (m_analysis)
+            showTables();
+    });
     return pane;
 }
 
@@ -299,16 +354,20 @@ void ReadingsWindow::onReadingsReplaced()
 
 void ReadingsWindow::refresh(const ReadingsChange &change)
 {
-    m_analysis = std::make_unique<LoadTestAnalysis>(m_test, LoadTestJob::of(m_stato.lavoro()));
+    const LoadTestJob job = LoadTestJob::of(m_stato.lavoro());
+    m_analysis = std::make_unique<LoadTestAnalysis>(m_test, job);
     m_gauges->show(m_test);
     m_readings->show(m_test, change, m_analysis->rowDeflections());
-    m_settings->display(m_test, m_stato.lavoro().frecciateor);
+    SettingsPanel::Defaults defaults;
+    defaults.testLoad = job.testLoad;
+    if (const std::optional<double> maxLoad = m_analysis->maxLoad())
+        defaults.calculated = job.deflectionAt(*maxLoad);
+    m_settings->display(m_test, defaults);
     m_checks->display(*m_analysis);
-    LoadDeflectionData data = diagramData(*m_analysis);
-    if (!m_analysis->referenceName().isEmpty())
-        data.title =
-            QStringLiteral("Comparatore di riferimento %1").arg(m_analysis->referenceName());
-    m_diagram->setData(data);
+    showTables();
+    fillDiagramGauges();
+    showDiagram();
+    showMismatch();
     // A table built anew (other gauges, an import) keeps a cell to type in.
     for (SheetView *view : {m_gaugesView, m_readingsView}) {
         if (!view->currentIndex().isValid())
@@ -316,6 +375,77 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
                 view->model()->index(view->model()->rowCount() - 1, 0),
                 QItemSelectionModel::NoUpdate);
     }
+}
+
+void ReadingsWindow::showTables()
+{
+    // Only the table in sight is filled: a long test's steps cost more than its checks, and a
+    // hidden table is filled when its tab is chosen.
+    if (m_tabs->currentWidget() == m_steps)
+        m_steps->display(*m_analysis);
+    else if (m_tabs->currentWidget() == m_cycles)
+        m_cycles->display(*m_analysis);
+}
+
+void ReadingsWindow::fillDiagramGauges()
+{
+    // Items: the midspan gauges, the reference first marked as such; data: the name, empty for
+    // the reference (which the diagram follows when another gauge becomes the reference).
+    QStringList names;
+    for (const LoadTestAnalysis::GaugeResult &g : m_analysis->gauges())
+        names << g.name;
+    QStringList shown;
+    for (qsizetype i = 0; i < m_diagramGauge->count(); ++i)
+        shown << m_diagramGauge->itemText(int(i));
+    QStringList wanted;
+    for (const LoadTestAnalysis::GaugeResult &g : m_analysis->gauges())
+        wanted << (g.reference ? QStringLiteral("%1 (riferimento)").arg(g.name) : g.name);
+    if (!names.contains(m_diagramChoice, Qt::CaseInsensitive))
+        m_diagramChoice.clear();
+    m_fillingDiagramGauges = true;
+    if (shown != wanted) {
+        m_diagramGauge->clear();
+        for (const LoadTestAnalysis::GaugeResult &g : m_analysis->gauges())
+            m_diagramGauge->addItem(wanted[m_diagramGauge->count()],
+                                    g.reference ? QString() : g.name);
+    }
+    int current = -1;
+    for (int i = 0; i < m_diagramGauge->count(); ++i) {
+        const QString name = m_diagramGauge->itemData(i).toString();
+        if (m_diagramChoice.isEmpty() ? name.isEmpty()
+                                      : name.compare(m_diagramChoice, Qt::CaseInsensitive) == 0)
+            current = i;
+    }
+    m_diagramGauge->setCurrentIndex(current);
+    m_diagramGauge->setEnabled(m_diagramGauge->count() > 1);
+    m_fillingDiagramGauges = false;
+}
+
+void ReadingsWindow::showDiagram()
+{
+    qsizetype chosen = m_analysis->referenceIndex();
+    for (qsizetype i = 0; i < m_analysis->gauges().size(); ++i) {
+        if (!m_diagramChoice.isEmpty() &&
+            m_analysis->gauges()[i].name.compare(m_diagramChoice, Qt::CaseInsensitive) == 0)
+            chosen = i;
+    }
+    LoadDeflectionData data = diagramData(*m_analysis, chosen);
+    if (chosen >= 0) {
+        const LoadTestAnalysis::GaugeResult &g = m_analysis->gauges()[chosen];
+        data.title = g.reference ? QStringLiteral("Comparatore di riferimento %1").arg(g.name)
+                                 : QStringLiteral("Comparatore %1").arg(g.name);
+    }
+    m_diagram->setData(data);
+}
+
+void ReadingsWindow::showMismatch()
+{
+    const QString line = m_test.rows().isEmpty()
+                             ? QString()
+                             : riportaMismatch(m_stato.lavoro(), m_test, *m_analysis);
+    if (m_mismatch->text() != line)
+        m_mismatch->setText(line);
+    m_mismatch->setVisible(!line.isEmpty());
 }
 
 void ReadingsWindow::showRecoveryState(const Esito &written)
@@ -360,18 +490,18 @@ void ReadingsWindow::setReportCommand(std::function<void(QWidget *)> printReport
 
 void ReadingsWindow::riporta()
 {
-    const qsizetype reference = m_test.referenceGauge();
-    const int decimals = reference >= 0 ? m_test.gauges()[reference].decimals() : 2;
+    const int decimals = riportaDecimals(m_test, *m_analysis);
     const Esito esito = riportaFrecce(m_stato, *m_analysis, decimals);
     if (!esito.ok()) {
         m_dialogs.message(this, esito.errore);
         return;
     }
     const Lavoro &l = m_stato.lavoro();
-    setStatus(QStringLiteral("Riportate nel lavoro: freccia massima di lettura %1 mm, freccia di "
-                             "fine carico %2 mm.")
-                  .arg(fixedDecimalComma(l.frecciamax, std::max(decimals, 2)),
-                       fixedDecimalComma(l.frecciafine, std::max(decimals, 2))));
+    showMismatch();
+    setStatus(QStringLiteral("Riportate nel lavoro dal comparatore %1: freccia massima di "
+                             "lettura %2 mm, freccia di fine carico %3 mm.")
+                  .arg(m_analysis->governingName(), fixedDecimalComma(l.frecciamax, decimals),
+                       fixedDecimalComma(l.frecciafine, decimals)));
 }
 
 void ReadingsWindow::fillFromJob()

@@ -8,24 +8,30 @@
 #include <memory>
 
 class ChecksPanel;
+class CyclesTable;
 class Dialogs;
 class GaugesModel;
 class LoadDeflectionView;
 class LoadTestAnalysis;
+class QComboBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class ReadingsModel;
 class ReadingsRecovery;
 class SettingsPanel;
 class SheetView;
+class StepsTable;
 class StatoLavoro;
 
 // "LETTURE DELLA PROVA DI CARICO": the gauges and the readings of the job's load test typed as
-// in a spreadsheet, the checks and the load–deflection diagram following every confirmed value,
-// the limits, "Riempi dal lavoro", CSV import and export, and "RIPORTA" into the job's
-// deflections. Modal, like the program's other windows, so that nothing else changes the job
-// while it is open; built anew at every opening. Every confirmed change is in the job at once
-// (and first in the recovery file): the window has nothing to store on closing.
+// in a spreadsheet, the checks (every midspan gauge judged), the steps and the cycles and the
+// load–deflection diagram of a chosen midspan gauge following every confirmed value, the
+// limits, "Riempi dal lavoro", CSV import and export, and "RIPORTA" into the job's deflections,
+// with a line while the job's deflections are not those of its readings. Modal, like the program's
+// other windows, so that nothing else changes the job while it is open; built anew at every
+// opening. Every confirmed change is in the job at once (and first in the recovery file): the
+// window has nothing to store on closing.
 class ReadingsWindow : public QDialog
 {
     Q_OBJECT
@@ -38,6 +44,9 @@ public:
     SheetView *gaugesView() const { return m_gaugesView; }
     SheetView *readingsView() const { return m_readingsView; }
     LoadDeflectionView *diagram() const { return m_diagram; }
+    QComboBox *diagramGauge() const { return m_diagramGauge; }
+    StepsTable *stepsTable() const { return m_steps; }
+    CyclesTable *cyclesTable() const { return m_cycles; }
     const LoadTestAnalysis &analysis() const { return *m_analysis; }
 
     // "STAMPA VERBALE": the test report of the job in memory, which the program prints; the
@@ -68,6 +77,10 @@ private:
     Esito record(const LoadTest &after, const ReadingsChange &change);
     void onReadingsReplaced();
     void refresh(const ReadingsChange &change);
+    void showDiagram();
+    void fillDiagramGauges();
+    void showMismatch();
+    void showTables();
     void showRecoveryState(const Esito &written);
     void setStatus(const QString &text, bool problem = false);
     bool confirm(const QString &question, const QString &yes);
@@ -88,6 +101,13 @@ private:
     SettingsPanel *m_settings = nullptr;
     ChecksPanel *m_checks = nullptr;
     LoadDeflectionView *m_diagram = nullptr;
+    QComboBox *m_diagramGauge = nullptr;
+    QString m_diagramChoice; // the gauge chosen for the diagram; empty: the reference gauge
+    bool m_fillingDiagramGauges = false;
+    QTabWidget *m_tabs = nullptr;
+    StepsTable *m_steps = nullptr;
+    CyclesTable *m_cycles = nullptr;
+    QLabel *m_mismatch = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_report = nullptr;
     std::function<void(QWidget *)> m_printReport;

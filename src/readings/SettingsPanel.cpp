@@ -28,7 +28,15 @@ SettingsPanel::SettingsPanel(ApplyReadings apply, QWidget *parent)
     m_tolerance = addBox(QStringLiteral("TxtTolleranza"), Box::Tolerance);
     form->addRow(QStringLiteral("Tolleranza di stabilizzazione [mm]"), m_tolerance);
     m_calculated = addBox(QStringLiteral("TxtFrecciaCalcolata"), Box::Calculated);
-    form->addRow(QStringLiteral("Freccia calcolata [mm]"), m_calculated);
+    form->addRow(QStringLiteral("Freccia calcolata per il carico applicato [mm]"), m_calculated);
+    m_testLoad = addBox(QStringLiteral("TxtCaricoProva"), Box::TestLoad);
+    form->addRow(QStringLiteral("Carico di prova [kg/m²]"), m_testLoad);
+    m_laterCycle = addBox(QStringLiteral("TxtLimiteCicli"), Box::LaterCycle);
+    form->addRow(QStringLiteral("Rapporto residuo dei cicli successivi [%]"), m_laterCycle);
+    m_minimumHold = addBox(QStringLiteral("TxtDurataMinima"), Box::MinimumHold);
+    form->addRow(QStringLiteral("Durata minima al carico massimo [h]"), m_minimumHold);
+    m_temperatureSpan = addBox(QStringLiteral("TxtEscursioneTemperatura"), Box::TemperatureSpan);
+    form->addRow(QStringLiteral("Escursione di temperatura ammessa [°C]"), m_temperatureSpan);
     m_refusal = new QLabel(this);
     m_refusal->setObjectName(QStringLiteral("LblRifiutoLimiti"));
     m_refusal->setWordWrap(true);
@@ -59,12 +67,12 @@ QString SettingsPanel::refusal() const
     return m_refusal->isHidden() ? QString() : m_refusal->text();
 }
 
-void SettingsPanel::display(const LoadTest &test, double jobDeflection)
+void SettingsPanel::display(const LoadTest &test, const Defaults &defaults)
 {
     const bool same = test.settings() == m_test.settings() && test.gauges() == m_test.gauges() &&
-                      jobDeflection == m_jobDeflection && m_reference->count() > 0;
+                      defaults == m_defaults && m_reference->count() > 0;
     m_test = test;
-    m_jobDeflection = jobDeflection;
+    m_defaults = defaults;
     if (!same)
         fill();
 }
@@ -93,14 +101,23 @@ void SettingsPanel::fill()
                                                  : QString());
         m_calculated->setText(s.calculatedDeflection ? shortestDecimalComma(*s.calculatedDeflection)
                                                      : QString());
+        m_testLoad->setText(s.testLoad ? shortestDecimalComma(*s.testLoad) : QString());
+        m_laterCycle->setText(percentForm(s.laterCycleLimit));
+        m_minimumHold->setText(shortestDecimalComma(s.minimumHold));
+        m_temperatureSpan->setText(shortestDecimalComma(s.temperatureSpan));
     }
     m_tolerance->setPlaceholderText(
         reference >= 0 ? QStringLiteral("%1 (risoluzione di %2)")
                              .arg(shortestDecimalComma(m_test.gauges()[reference].resolution, 2),
                                   m_test.gauges()[reference].name)
                        : QStringLiteral("risoluzione del riferimento"));
-    m_calculated->setPlaceholderText(
-        QStringLiteral("%1 (freccia teorica del lavoro)").arg(deflectionText(m_jobDeflection)));
+    m_calculated->setPlaceholderText(m_defaults.calculated
+                                         ? QStringLiteral("%1 (per il carico massimo applicato)")
+                                               .arg(deflectionText(m_defaults.calculated))
+                                         : QStringLiteral("non disponibile: scriverla"));
+    m_testLoad->setPlaceholderText(
+        QStringLiteral("%1 (carico di prova del lavoro)").arg(loadText(m_defaults.testLoad)));
+    m_minimumHold->setToolTip(QStringLiteral("0: la durata non è verificata"));
     m_filling = false;
 }
 
@@ -117,11 +134,9 @@ Esito SettingsPanel::read(Box box, const QString &text, LoadTestSettings &settin
 {
     const QString trimmed = text.trimmed();
     const std::optional<double> value = readDecimal(trimmed);
-    if (!trimmed.isEmpty() && !value) {
-        const QString unit = box == Box::Residual || box == Box::Linearity ? QStringLiteral("%")
-                                                                           : QStringLiteral("mm");
-        return Esito::rifiuto(QStringLiteral("«%1» non è un numero (in %2).").arg(trimmed, unit));
-    }
+    if (!trimmed.isEmpty() && !value)
+        return Esito::rifiuto(
+            QStringLiteral("«%1» non è un numero (in %2).").arg(trimmed, unitOf(box)));
     switch (box) {
     case Box::Residual:
         settings.residualLimit = value ? *value / 100 : LoadTestSettings::defaultResidualLimit;
@@ -135,18 +150,70 @@ Esito SettingsPanel::read(Box box, const QString &text, LoadTestSettings &settin
     case Box::Calculated:
         settings.calculatedDeflection = value;
         break;
+    case Box::TestLoad:
+        settings.testLoad = value;
+        break;
+    case Box::LaterCycle:
+        settings.laterCycleLimit = value ? *value / 100 : LoadTestSettings::defaultLaterCycleLimit;
+        break;
+    case Box::MinimumHold:
+        settings.minimumHold = value.value_or(0);
+        break;
+    case Box::TemperatureSpan:
+        settings.temperatureSpan = value.value_or(LoadTestSettings::defaultTemperatureSpan);
+        break;
     }
     return settings.check();
+}
+
+QLineEdit *SettingsPanel::editOf(Box box) const
+{
+    switch (box) {
+    case Box::Residual:
+        return m_residual;
+    case Box::Linearity:
+        return m_linearity;
+    case Box::Tolerance:
+        return m_tolerance;
+    case Box::Calculated:
+        return m_calculated;
+    case Box::TestLoad:
+        return m_testLoad;
+    case Box::LaterCycle:
+        return m_laterCycle;
+    case Box::MinimumHold:
+        return m_minimumHold;
+    case Box::TemperatureSpan:
+        break;
+    }
+    return m_temperatureSpan;
+}
+
+QString SettingsPanel::unitOf(Box box)
+{
+    switch (box) {
+    case Box::Residual:
+    case Box::Linearity:
+    case Box::LaterCycle:
+        return QStringLiteral("%");
+    case Box::Tolerance:
+    case Box::Calculated:
+        return QStringLiteral("mm");
+    case Box::TestLoad:
+        return QStringLiteral("kg/m²");
+    case Box::MinimumHold:
+        return QStringLiteral("ore");
+    case Box::TemperatureSpan:
+        break;
+    }
+    return QStringLiteral("°C");
 }
 
 void SettingsPanel::onEdited(Box box)
 {
     if (m_filling)
         return;
-    QLineEdit *edit = box == Box::Residual    ? m_residual
-                      : box == Box::Linearity ? m_linearity
-                      : box == Box::Tolerance ? m_tolerance
-                                              : m_calculated;
+    QLineEdit *edit = editOf(box);
     LoadTestSettings settings = m_test.settings();
     const Esito esito = read(box, edit->text(), settings);
     if (!esito.ok()) {

@@ -1,8 +1,10 @@
 // The readings window driven from the keyboard: values typed and pasted as in a spreadsheet,
-// refusals at their cell, the checks, the diagram and the job following every confirmed value,
-// the limits, "Riempi dal lavoro", CSV import and export, RIPORTA and AZZERA.
+// refusals at their cell, the checks of every midspan gauge, the steps, the cycles, the diagram
+// and the job following every confirmed value, the limits, "Riempi dal lavoro", CSV import and
+// export, RIPORTA and the line on the job's deflections, and AZZERA.
 #include "../core/LoadTestFixture.h"
 #include "ReadingsDriver.h"
+#include "ReadingsExamples.h"
 #include "chart/LoadDeflectionView.h"
 #include "core/LoadTestAnalysis.h"
 #include "core/LoadTestCsv.h"
@@ -10,15 +12,25 @@
 #include "core/numeri.h"
 #include "entry/EntryStore.h"
 #include "readings/ChecksPanel.h"
+#include "readings/CyclesTable.h"
 #include "readings/SettingsPanel.h"
+#include "readings/StepsTable.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <cmath>
+#include <tuple>
 
 using readingstest::Program;
+
+Q_DECLARE_METATYPE(LoadTestSettings)
+Q_DECLARE_METATYPE(LoadTest)
 
 namespace {
 
@@ -44,6 +56,24 @@ QList<LoadDeflectionPoint> points(const QList<QPointF> &series)
     for (const QPointF &p : series)
         out.append({p.x(), p.y()});
     return out;
+}
+
+QString tableCell(const ResultsTable *table, int row, int column)
+{
+    return table->cellText(row, column);
+}
+
+// Brings a tab of the results in sight, as a click on it does.
+void showTab(QWidget *window, QWidget *page)
+{
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("SchedeRisultati"));
+    tabs->setCurrentWidget(page);
+}
+
+QColor tableColour(const ResultsTable *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->foreground().color() : QColor();
 }
 
 bool samePoints(const QList<LoadDeflectionPoint> &a, const QList<LoadDeflectionPoint> &b)
@@ -75,13 +105,25 @@ private slots:
     void badValueRefusedAtItsCell_data();
     void badValueRefusedAtItsCell();
     void badPasteChangesNothing();
+    void timeEarlierThanTheRowBeforeRefused_data();
+    void timeEarlierThanTheRowBeforeRefused();
+    void timesAlreadyOutOfOrderStayEditable();
+    void witnessGaugeTyped();
     void checksFollowEveryReading();
+    void everyMidspanGaugeJudged();
+    void stepsShowHoldAndCalculatedDeflection();
+    void everyCycleShown();
     void diagramFollowsTheReadings();
+    void diagramShowsTheChosenGauge();
     void limitsTypedInPercent_data();
     void limitsTypedInPercent();
+    void settingsStoredOrRefused_data();
+    void settingsStoredOrRefused();
     void riportaWritesTheDeflectionsAsTyped_data();
     void riportaWritesTheDeflectionsAsTyped();
     void riportaRefusedWithoutAFirstCycle();
+    void jobDeflectionsNotThoseOfTheReadings_data();
+    void jobDeflectionsNotThoseOfTheReadings();
     void fillFromTheJob();
     void importAndExport();
     void badImportChangesNothing();
@@ -97,7 +139,7 @@ private:
 void TestReadingsWindow::init()
 {
     m_p = std::make_unique<Program>();
-    m_p->stato.lavoro().frecciateor = 4.06;
+    m_p->stato.lavoro() = readingsexamples::firstJob();
     m_p->stato.setLetture(loadtest::workedExample());
     QVERIFY(m_p->open());
 }
@@ -269,7 +311,8 @@ void TestReadingsWindow::badValueRefusedAtItsCell_data()
                            << "Riga 5, Fase: La fase «scaricato» non è ammessa: scrivere carico "
                               "o scarico.";
     QTest::newRow("time") << 0 << int(ReadingsModel::TimeColumn) << "25:00"
-                          << "Riga 1, Ora: L'ora «25:00» non è un'ora valida nella forma hh:mm.";
+                          << "Riga 1, Ora: L'ora «25:00» non è valida: scrivere hh:mm, gg/mm/aaaa "
+                             "hh:mm o aaaa-mm-gg hh:mm (anche con i secondi).";
     QTest::newRow("step in the new row") << 6 << int(ReadingsModel::StepColumn) << "1,5"
                                          << "Riga 7, Gradino: Il gradino «1,5» non è un numero "
                                             "intero da 0 a 9999.";
@@ -319,50 +362,222 @@ void TestReadingsWindow::badPasteChangesNothing()
     QCOMPARE(m_p->stato.letture(), before);
 }
 
+void TestReadingsWindow::timeEarlierThanTheRowBeforeRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("earlier on the same date")
+        << "08:10"
+        << "Riga 4: l'ora 08:10 è precedente a quella della riga 3 (08:40): se la prova è "
+           "passata al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm)."
+        << "09:00";
+    QTest::newRow("between the rows around it") << "08:50"
+                                                << ""
+                                                << "08:50";
+    QTest::newRow("the next day, with its date") << "13/03/2003 08:10"
+                                                 << ""
+                                                 << "13/03/2003 08:10";
+    QTest::newRow("the same time as the row before") << "08:40"
+                                                     << ""
+                                                     << "08:40";
+}
+
+void TestReadingsWindow::timeEarlierThanTheRowBeforeRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QString, stored);
+    m_p->stato.setLetture(readingsexamples::workedExample());
+    const LoadTest before = m_p->stato.letture();
+    Program::enter(m_p->readings(), 3, ReadingsModel::TimeColumn, typed);
+    QCOMPARE(m_p->readings()->refusal(), refusal);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(labelText(m_p->window.get(), "LblStato"), refusal);
+        QCOMPARE(m_p->stato.letture(), before);
+        Program::key(Qt::Key_Escape);
+    }
+    QCOMPARE(m_p->stato.letture().rows()[3].time, stored);
+    QCOMPARE(m_p->cell(3, ReadingsModel::TimeColumn), stored);
+}
+
+void TestReadingsWindow::timesAlreadyOutOfOrderStayEditable()
+{
+    // As an old archive may hold them: the checks say so, and the rest can still be typed.
+    LoadTest test = readingsexamples::workedExample();
+    QList<ReadingRow> rows = test.rows();
+    rows[3].time = QStringLiteral("08:30");
+    QVERIFY(test.setReadings(test.gauges(), rows).ok());
+    m_p->stato.setLetture(test);
+    Program::enter(m_p->readings(), 5, F1, QStringLiteral("2,15"));
+    QCOMPARE(m_p->readings()->refusal(), QString());
+    QCOMPARE(m_p->stato.letture().rows()[5].readings[0], std::optional<double>(2.15));
+    // The time set right is taken.
+    Program::enter(m_p->readings(), 3, ReadingsModel::TimeColumn, QStringLiteral("09:00"));
+    QCOMPARE(m_p->readings()->refusal(), QString());
+    QVERIFY(LoadTest::checkTimeOrder(m_p->stato.letture().rows()).ok());
+}
+
+void TestReadingsWindow::witnessGaugeTyped()
+{
+    Program::enter(m_p->gauges(), 3, GaugesModel::NameColumn, QStringLiteral("T1"));
+    Program::enter(m_p->gauges(), 3, GaugesModel::PositionColumn, QStringLiteral("testimone"));
+    QCOMPARE(m_p->gauges()->refusal(), QString());
+    QCOMPARE(m_p->stato.letture().gauges()[3].position, GaugePosition::Witness);
+    QCOMPARE(m_p->gauges()->model()->index(3, GaugesModel::PositionColumn).data().toString(),
+             QStringLiteral("testimone"));
+    QCOMPARE(m_p->readingsModel()->headerData(A2 + 1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("T1\n[mm]"));
+    // A witness gauge is not judged: F1 stays the only midspan gauge of the checks.
+    QCOMPARE(m_p->window->findChild<ChecksPanel *>()->gaugesTable()->rowCount(), 1);
+}
+
 void TestReadingsWindow::checksFollowEveryReading()
 {
+    m_p->stato.setLetture(readingsexamples::workedExample());
     QWidget *w = m_p->window.get();
+    QCOMPARE(labelText(w, "LblDeterminante"),
+             QStringLiteral("Comparatore determinante (freccia massima maggiore): F1; le "
+                            "verifiche qui sotto sono le sue."));
     QCOMPARE(labelText(w, "LblResiduo"),
-             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,24 / 2,10 = 11,4 % ≤ 25,0 %: "
+             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,30 / 2,09 = 14,4 % ≤ 25,0 %: "
                             "verificata"));
     QCOMPARE(labelText(w, "LblElastica"),
-             QStringLiteral("Freccia elastica: f_el = f_max − f_res = 2,10 − 0,24 = 1,86 mm ≤ "
-                            "f_calcolata = 4,06 mm: verificata"));
+             QStringLiteral("Freccia elastica: f_el = f_max − f_res = 2,09 − 0,30 = 1,79 mm ≤ "
+                            "f_calc = 2,91 mm: verificata"));
+    QCOMPARE(labelText(w, "LblFrecciaCalcolata"),
+             QStringLiteral("Freccia calcolata per il carico applicato (438 kg/m²): 2,91 mm"));
+    QCOMPARE(labelText(w, "LblFrecciaTeorica"),
+             QStringLiteral("Freccia teorica del lavoro (carico totale 612 kg/m²): 4,06 mm"));
     QCOMPARE(labelText(w, "LblLinearita"),
-             QStringLiteral("Linearità: I = max (1 − tan α_k / tan α_1), tan α = P / f = 2,9 % "
-                            "≤ 25,0 %: verificata"));
+             QStringLiteral("Linearità: I = max (1 − tan α_k / tan α_rif), tan α = P / f = 3,3 % "
+                            "(gradino di riferimento 1) ≤ 25,0 %: verificata"));
     QCOMPARE(labelText(w, "LblIsteresi"),
-             QStringLiteral("Isteresi del primo ciclo (non giudicata): 19,7 %"));
-    QCOMPARE(labelText(w, "LblStabilizzazione"),
-             QStringLiteral("Gradini non stabilizzati (tolleranza 0,01 mm): 2"));
+             QStringLiteral("Isteresi del primo ciclo (non giudicata): 22,6 %"));
     QCOMPARE(labelText(w, "LblEsito"), QStringLiteral("PROVA SUPERATA"));
+    QCOMPARE(labelText(w, "LblCause"), QString());
     for (const char *name : {"LblResiduo", "LblElastica", "LblLinearita", "LblEsito"})
         QCOMPARE(labelColour(w, name), ChecksPanel::passedColour());
-    QCOMPARE(m_p->cell(3, m_p->readings()->model()->columnCount() - 1), QStringLiteral("2,10"));
+    QCOMPARE(m_p->cell(6, m_p->readings()->model()->columnCount() - 1), QStringLiteral("2,09"));
 
-    // The residual reading typed larger: f_res 0,69 of 2,10 is 32,9 %.
-    Program::enter(m_p->readings(), 5, F1, QStringLiteral("0,70"));
+    // The residual readings typed larger: f_res 0,66 of 2,09 is 31,6 %.
+    QApplication::clipboard()->setText(QStringLiteral("0,70\n0,70\n"));
+    Program::select(m_p->readings(), 8, F1);
+    Program::key(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(labelText(w, "LblResiduo"),
-             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,69 / 2,10 = 32,9 % > 25,0 %: "
+             QStringLiteral("Freccia residua: ρ = f_res / f_max = 0,66 / 2,09 = 31,6 % > 25,0 %: "
                             "NON verificata"));
     QCOMPARE(labelColour(w, "LblResiduo"), ChecksPanel::failedColour());
     QCOMPARE(labelColour(w, "LblElastica"), ChecksPanel::passedColour());
-    QCOMPARE(labelText(w, "LblEsito"),
-             QStringLiteral("PROVA NON SUPERATA: rapporto residuo oltre il limite"));
+    QCOMPARE(labelText(w, "LblEsito"), QStringLiteral("PROVA NON SUPERATA: F1: rapporto residuo"));
     QCOMPARE(labelColour(w, "LblEsito"), ChecksPanel::failedColour());
-    QCOMPARE(m_p->cell(5, m_p->readings()->model()->columnCount() - 1), QStringLiteral("0,69"));
 
-    // The unloading emptied: the cycle is incomplete and the checks on it cannot be made.
-    Program::select(m_p->readings(), 5, F1);
+    // The last residual reading emptied: one reading does not show the step settled.
+    Program::select(m_p->readings(), 9, F1);
     Program::key(Qt::Key_Delete);
     QVERIFY2(labelText(w, "LblEsito").startsWith(QStringLiteral("VERIFICA INCOMPLETA: ")),
              qPrintable(labelText(w, "LblEsito")));
     QCOMPARE(labelColour(w, "LblEsito"), ChecksPanel::warningColour());
-    QCOMPARE(labelColour(w, "LblResiduo"), ChecksPanel::openColour());
-    QVERIFY(labelText(w, "LblResiduo").endsWith(QStringLiteral(": non calcolabile")));
-    QCOMPARE(labelText(w, "LblAvvisi"),
-             QStringLiteral("Righe senza freccia (manca la lettura di F1): 6\n"
-                            "Gradini lasciati fuori: 4"));
+    QVERIFY2(labelText(w, "LblCause")
+                 .startsWith(QStringLiteral("Perché la verifica è "
+                                            "incompleta:\n– ")),
+             qPrintable(labelText(w, "LblCause")));
+    QVERIFY2(labelText(w, "LblCause").contains(QStringLiteral("una sola lettura")),
+             qPrintable(labelText(w, "LblCause")));
+}
+
+void TestReadingsWindow::everyMidspanGaugeJudged()
+{
+    m_p->stato.setLetture(readingsexamples::secondGaugeFails());
+    QWidget *w = m_p->window.get();
+    const ResultsTable *table = m_p->window->findChild<ChecksPanel *>()->gaugesTable();
+    QCOMPARE(table->rowCount(), 2);
+    // F2: loading (0; 0), (1,68; 219), (3,37; 438), back through (1,95; 219) to (0,18; 0): the
+    // cycle's area 78,84 over 739,125 under the loading branch is 10,7 %.
+    const QStringList f1 = {"F1 (riferimento)", "2,09", "0,30", "14,4", "1,79", "2,91",
+                            "3,3 (1)",          "22,6", "sì",   "sì",   "sì",   "1"};
+    const QStringList f2 = {"F2 (determinante)", "3,37", "0,18", "5,3", "3,19", "2,91",
+                            "0,3 (1)",           "10,7", "sì",   "NO",  "sì",   "1"};
+    for (int c = 0; c < ChecksPanel::GaugeColumnCount; ++c) {
+        QCOMPARE(tableCell(table, 0, c), f1[c]);
+        QCOMPARE(tableCell(table, 1, c), f2[c]);
+    }
+    QCOMPARE(tableColour(table, 1, ChecksPanel::ElasticCheckColumn), ChecksPanel::failedColour());
+    QCOMPARE(table->item(1, ChecksPanel::ElasticCheckColumn)->toolTip(),
+             QStringLiteral("NON verificata"));
+    QCOMPARE(tableColour(table, 1, ChecksPanel::NameColumn), ChecksPanel::failedColour());
+    QCOMPARE(tableColour(table, 0, ChecksPanel::ElasticCheckColumn), ChecksPanel::passedColour());
+    QVERIFY(table->item(1, ChecksPanel::NameColumn)->font().bold());
+    QVERIFY(!table->item(0, ChecksPanel::NameColumn)->font().bold());
+    // The lines are the governing gauge's, and the outcome names the gauge and its check.
+    QCOMPARE(labelText(w, "LblElastica"),
+             QStringLiteral("Freccia elastica: f_el = f_max − f_res = 3,37 − 0,18 = 3,19 mm > "
+                            "f_calc = 2,91 mm: NON verificata"));
+    QCOMPARE(labelText(w, "LblEsito"), QStringLiteral("PROVA NON SUPERATA: F2: freccia elastica"));
+    QCOMPARE(labelColour(w, "LblEsito"), ChecksPanel::failedColour());
+}
+
+void TestReadingsWindow::stepsShowHoldAndCalculatedDeflection()
+{
+    m_p->stato.setLetture(readingsexamples::workedExample());
+    StepsTable *steps = m_p->window->stepsTable();
+    QCOMPARE(steps->rowCount(), 0); // filled once in sight
+    showTab(m_p->window.get(), steps);
+    QCOMPARE(steps->rowCount(), 5);
+    QCOMPARE(steps->columnCount(), StepsTable::FirstGaugeColumn + 2);
+    const QList<QStringList> expected = {
+        {"0", "0", "zero", "12/03/2003 08:00", "08:20", "20 min", "0,00", "0,00", "0,00"},
+        {"1", "219", "carico", "08:40", "09:00", "20 min", "1,45", "1,01", "0,93"},
+        {"2", "438", "carico · carico massimo", "09:20", "10:00", "40 min", "2,91", "2,09", "1,93"},
+        {"3", "219", "scarico", "10:20", "10:20", "", "1,45", "1,34", "1,25"},
+        {"4", "0", "scarico · residuo", "10:40", "11:00", "20 min", "0,00", "0,30", "0,29"},
+    };
+    for (int r = 0; r < expected.size(); ++r)
+        for (int c = 0; c < expected[r].size(); ++c)
+            QCOMPARE(tableCell(steps, r, c), expected[r][c]);
+    // A step that moves beyond the tolerance is marked on its gauge.
+    Program::enter(m_p->readings(), 6, F1, QStringLiteral("2,30"));
+    QCOMPARE(tableColour(steps, 2, StepsTable::FirstGaugeColumn), ChecksPanel::warningColour());
+    QCOMPARE(steps->item(2, StepsTable::FirstGaugeColumn)->toolTip(),
+             QStringLiteral("Non stabilizzato: ultime due frecce 2,08 e 2,22 mm."));
+    QCOMPARE(StepsTable::holdText(125.0), QStringLiteral("2 h 05 min"));
+}
+
+void TestReadingsWindow::everyCycleShown()
+{
+    // A second cycle up to the same load after the worked example.
+    LoadTest test = readingsexamples::workedExample();
+    QList<ReadingRow> rows = test.rows();
+    for (const auto &[step, load, time, f] :
+         {std::tuple{5, 438.0, "11:20", 2.20}, std::tuple{5, 438.0, "11:40", 2.20},
+          std::tuple{6, 0.0, "12:00", 0.40}, std::tuple{6, 0.0, "12:20", 0.40}}) {
+        ReadingRow row = rows.last();
+        row.step = step;
+        row.phase = load > 0 ? Phase::Loading : Phase::Unloading;
+        row.load = load;
+        row.time = QString::fromLatin1(time);
+        row.readings[0] = f;
+        rows << row;
+    }
+    QVERIFY(test.setReadings(test.gauges(), rows).ok());
+    m_p->stato.setLetture(test);
+    CyclesTable *cycles = m_p->window->cyclesTable();
+    showTab(m_p->window.get(), cycles);
+    QCOMPARE(cycles->rowCount(), 4); // two cycles, two gauges
+    QCOMPARE(tableCell(cycles, 0, CyclesTable::CountsColumn), QStringLiteral("primo ciclo"));
+    QCOMPARE(tableCell(cycles, 0, CyclesTable::MaxColumn), QStringLiteral("2,09"));
+    QCOMPARE(tableCell(cycles, 0, CyclesTable::CheckColumn),
+             QStringLiteral("verificata (limite 25,0 %)"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::CycleColumn), QStringLiteral("2"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::GaugeColumn), QStringLiteral("F1"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::CountsColumn), QStringLiteral("sì"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::StartColumn), QStringLiteral("0,30"));
+    // f_max,2 = 2,20 - 0,02 (zero) - 0,01 (witness) - 0,01 (supports) = 2,16.
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::MaxColumn), QStringLiteral("2,16"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::ResidualColumn), QStringLiteral("0,36"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::RatioColumn), QStringLiteral("3,2"));
+    QCOMPARE(tableCell(cycles, 2, CyclesTable::CheckColumn),
+             QStringLiteral("verificata (limite 20,0 %)"));
 }
 
 void TestReadingsWindow::diagramFollowsTheReadings()
@@ -372,11 +587,16 @@ void TestReadingsWindow::diagramFollowsTheReadings()
         const LoadDeflectionData &data = m_p->window->diagram()->data();
         QVERIFY(samePoints(data.loading, points(expected.loadingSeries())));
         QVERIFY(samePoints(data.unloading, points(expected.unloadingSeries())));
-        QCOMPARE(data.calculatedDeflection, std::optional<double>(4.06));
+        QVERIFY(expected.calculatedLine());
+        QCOMPARE(data.calculatedDeflection, std::optional(expected.calculatedLine()->p2().x()));
+        QCOMPARE(data.maximumLoad, std::optional(expected.calculatedLine()->p2().y()));
     };
     check();
     QCOMPARE(m_p->window->diagram()->data().loading.size(), 3);
     QCOMPARE(m_p->window->diagram()->data().maximumLoad, std::optional<double>(400));
+    // The calculated line has the slope of f_calc: 3·4·500⁴ / (384·200000·36800) cm at 400.
+    QCOMPARE(*m_p->window->diagram()->data().calculatedDeflection,
+             12 * std::pow(500.0, 4) / (384 * 200000.0 * 36800) * 10);
     // A second cycle typed in: its points are drawn as a later cycle.
     QApplication::clipboard()->setText(
         QStringLiteral("5\tcarico\t200\t\t\t1,20\t0,02\t0,02\n6\tcarico\t400\t\t\t2,30\t0,04\t"
@@ -386,6 +606,32 @@ void TestReadingsWindow::diagramFollowsTheReadings()
     check();
     QCOMPARE(m_p->window->diagram()->data().laterCycles.size(), 1);
     QCOMPARE(m_p->window->diagram()->data().laterCycles[0].last().P, 400.0);
+}
+
+void TestReadingsWindow::diagramShowsTheChosenGauge()
+{
+    m_p->stato.setLetture(readingsexamples::secondGaugeFails());
+    const LoadTestAnalysis expected(m_p->stato.letture(), LoadTestJob::of(m_p->stato.lavoro()));
+    QComboBox *combo = m_p->window->diagramGauge();
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentText(), QStringLiteral("F1 (riferimento)"));
+    const LoadDeflectionData &data = m_p->window->diagram()->data();
+    QCOMPARE(data.title, QStringLiteral("Comparatore di riferimento F1"));
+    QVERIFY(samePoints(data.loading, points(expected.gauges()[0].loadingSeries)));
+    combo->setCurrentIndex(1);
+    QCOMPARE(m_p->window->diagram()->data().title, QStringLiteral("Comparatore F2"));
+    QVERIFY(samePoints(m_p->window->diagram()->data().loading,
+                       points(expected.gauges()[1].loadingSeries)));
+    QVERIFY(samePoints(m_p->window->diagram()->data().unloading,
+                       points(expected.gauges()[1].unloadingSeries)));
+    // The choice stays while readings are typed, and goes back to the reference with its gauge.
+    Program::enter(m_p->readings(), 9, F1, QStringLiteral("0,33"));
+    QCOMPARE(combo->currentText(), QStringLiteral("F2"));
+    Program::select(m_p->gauges(), 1, GaugesModel::NameColumn);
+    m_p->dialogs.questionAnswers.enqueue(false);
+    m_p->window->removeGauge();
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(m_p->window->diagram()->data().title, QStringLiteral("Comparatore di riferimento F1"));
 }
 
 void TestReadingsWindow::limitsTypedInPercent_data()
@@ -442,33 +688,141 @@ void TestReadingsWindow::limitsTypedInPercent()
     }
 }
 
+void TestReadingsWindow::settingsStoredOrRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    QTest::addColumn<LoadTestSettings>("stored");
+    QTest::addColumn<QString>("outcome");
+    const LoadTestSettings none;
+    LoadTestSettings lower;
+    lower.testLoad = 400;
+    LoadTestSettings higher;
+    higher.testLoad = 500;
+    LoadTestSettings hold;
+    hold.minimumHold = 1;
+    LoadTestSettings shortHold;
+    shortHold.minimumHold = 0.5;
+    LoadTestSettings later;
+    later.laterCycleLimit = 0.15;
+    LoadTestSettings span;
+    span.temperatureSpan = 1.5;
+    const QString passed = QStringLiteral("PROVA SUPERATA");
+    QTest::newRow("test load below the one applied") << "TxtCaricoProva"
+                                                     << "400"
+                                                     << "" << lower << passed;
+    QTest::newRow("test load above the one applied")
+        << "TxtCaricoProva"
+        << "500"
+        << "" << higher
+        << "VERIFICA INCOMPLETA: carico massimo applicato 438 kg/m² inferiore al carico di prova "
+           "500 kg/m²";
+    QTest::newRow("test load 0") << "TxtCaricoProva"
+                                 << "0"
+                                 << "Il carico di prova deve essere un numero maggiore di 0 (in "
+                                    "kg/m²)."
+                                 << none << passed;
+    QTest::newRow("test load not a number")
+        << "TxtCaricoProva"
+        << "quattrocento"
+        << "«quattrocento» non è un numero (in kg/m²)." << none << passed;
+    QTest::newRow("hold of 40 minutes against 1 h")
+        << "TxtDurataMinima"
+        << "1"
+        << "" << hold
+        << "VERIFICA INCOMPLETA: tenuta al carico massimo di 0,67 h inferiore alla durata minima "
+           "di 1 h";
+    QTest::newRow("hold of 40 minutes against half an hour") << "TxtDurataMinima"
+                                                             << "0,5"
+                                                             << "" << shortHold << passed;
+    QTest::newRow("negative hold") << "TxtDurataMinima"
+                                   << "-1"
+                                   << "La durata minima al carico massimo deve essere un numero "
+                                      "da 0 in su (in ore)."
+                                   << none << passed;
+    QTest::newRow("later cycles' limit") << "TxtLimiteCicli"
+                                         << "15"
+                                         << "" << later << passed;
+    QTest::newRow("later cycles' limit 0") << "TxtLimiteCicli"
+                                           << "0"
+                                           << "Il limite del rapporto residuo dei cicli "
+                                              "successivi deve essere maggiore di 0 e non oltre "
+                                              "il 100 %."
+                                           << none << passed;
+    QTest::newRow("temperature span") << "TxtEscursioneTemperatura"
+                                      << "1,5"
+                                      << "" << span << passed;
+    QTest::newRow("temperature span negative")
+        << "TxtEscursioneTemperatura"
+        << "-2"
+        << "L'escursione di temperatura ammessa deve essere un numero da 0 in su (in °C)." << none
+        << passed;
+}
+
+void TestReadingsWindow::settingsStoredOrRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(LoadTestSettings, stored);
+    QFETCH(QString, outcome);
+    m_p->stato.setLetture(readingsexamples::workedExample());
+    auto *edit = m_p->window->findChild<QLineEdit *>(box);
+    QVERIFY(edit);
+    auto *tabs = m_p->window->findChild<QTabWidget *>(QStringLiteral("SchedeRisultati"));
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QVERIFY(edit->isVisible());
+    // What an empty box stands for is shown in it.
+    QCOMPARE(
+        m_p->window->findChild<QLineEdit *>(QStringLiteral("TxtCaricoProva"))->placeholderText(),
+        QStringLiteral("438 (carico di prova del lavoro)"));
+    QCOMPARE(m_p->window->findChild<QLineEdit *>(QStringLiteral("TxtFrecciaCalcolata"))
+                 ->placeholderText(),
+             QStringLiteral("2,91 (per il carico massimo applicato)"));
+    edit->setFocus();
+    edit->selectAll();
+    Program::type(typed);
+    Program::key(Qt::Key_Return);
+    QCOMPARE(m_p->window->findChild<SettingsPanel *>()->refusal(), refusal);
+    QCOMPARE(m_p->stato.letture().settings(), stored);
+    QCOMPARE(labelText(m_p->window.get(), "LblEsito"), outcome);
+    if (!refusal.isEmpty())
+        QCOMPARE(edit->text(), typed); // the refused text stays to be corrected
+}
+
 void TestReadingsWindow::riportaWritesTheDeflectionsAsTyped_data()
 {
-    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<LoadTest>("test");
     QTest::addColumn<QString>("frecciamax");
     QTest::addColumn<QString>("frecciafine");
-    QTest::newRow("worked example")
-        << QStringList{"0;carico;0;0,00;0,00;0,00",    "1;carico;200;1,04;0,02;0,02",
-                       "2;carico;400;2,12;0,04;0,04",  "2;carico;400;2,15;0,04;0,06",
-                       "3;scarico;200;1,35;0,03;0,03", "4;scarico;0;0,25;0,01;0,01"}
-        << "2,10"
-        << "2,10";
-    // The largest deflection is a hold reading that the last one at the peak falls back from.
-    QTest::newRow("largest before the last row at the peak")
-        << QStringList{"0;carico;0;0,00;0,00;0,00", "1;carico;300;1,60;0,03;0,03",
-                       "1;carico;300;1,66;0,03;0,03", "1;carico;300;1,63;0,03;0,03",
-                       "2;scarico;0;0,20;0,01;0,01"}
-        << "1,63"
-        << "1,60";
+    QTest::addColumn<QString>("gauge");
+    QTest::newRow("worked example, F1 governs") << readingsexamples::workedExample() << "2,09"
+                                                << "2,09"
+                                                << "F1";
+    QTest::newRow("F2 reads more than the reference gauge and governs")
+        << readingsexamples::secondGaugeFails() << "3,37"
+        << "3,37"
+        << "F2";
+    // f_max is the value at the peak step, its last row: a larger hold reading before it is
+    // not the maximum.
+    QTest::newRow("a larger hold reading before the last row at the peak")
+        << loadtest::make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"),
+                          {"0;carico;0;0,00;0,00;0,00", "1;carico;300;1,60;0,03;0,03",
+                           "1;carico;300;1,66;0,03;0,03", "1;carico;300;1,63;0,03;0,03",
+                           "2;scarico;0;0,20;0,01;0,01"})
+        << "1,60"
+        << "1,60"
+        << "F1";
 }
 
 void TestReadingsWindow::riportaWritesTheDeflectionsAsTyped()
 {
-    QFETCH(QStringList, rows);
+    QFETCH(LoadTest, test);
     QFETCH(QString, frecciamax);
     QFETCH(QString, frecciafine);
-    m_p->stato.setLetture(
-        loadtest::make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"), rows));
+    QFETCH(QString, gauge);
+    m_p->stato.setLetture(test);
     QTest::mouseClick(m_p->window->findChild<QPushButton *>(QStringLiteral("CmdRiporta")),
                       Qt::LeftButton);
     QCOMPARE(m_p->dialogs.messages, QStringList());
@@ -482,9 +836,10 @@ void TestReadingsWindow::riportaWritesTheDeflectionsAsTyped()
     QCOMPARE(m_p->stato.lavoro().frecciamax, typed.frecciamax);
     QCOMPARE(m_p->stato.lavoro().frecciafine, typed.frecciafine);
     QCOMPARE(labelText(m_p->window.get(), "LblStato"),
-             QStringLiteral("Riportate nel lavoro: freccia massima di lettura %1 mm, freccia di "
-                            "fine carico %2 mm.")
-                 .arg(frecciamax, frecciafine));
+             QStringLiteral("Riportate nel lavoro dal comparatore %1: freccia massima di lettura "
+                            "%2 mm, freccia di fine carico %3 mm.")
+                 .arg(gauge, frecciamax, frecciafine));
+    QCOMPARE(labelText(m_p->window.get(), "LblFrecceLavoro"), QString());
 }
 
 void TestReadingsWindow::riportaRefusedWithoutAFirstCycle()
@@ -497,6 +852,39 @@ void TestReadingsWindow::riportaRefusedWithoutAFirstCycle()
     QCOMPARE(m_p->dialogs.messages.size(), 1);
     QVERIFY(m_p->dialogs.messages[0].endsWith(QStringLiteral("nulla è stato riportato.")));
     QCOMPARE(m_p->stato.lavoro().frecciamax, 3.5);
+}
+
+void TestReadingsWindow::jobDeflectionsNotThoseOfTheReadings_data()
+{
+    QTest::addColumn<double>("frecciamax");
+    QTest::addColumn<double>("frecciafine");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("the same") << 2.09 << 2.09 << "";
+    QTest::newRow("the job's largest differs")
+        << 2.2 << 2.09
+        << "La freccia massima del lavoro (2,20 mm) non è quella delle letture (2,09 mm): premere "
+           "RIPORTA per portarvi quelle del comparatore F1.";
+    QTest::newRow("both differ, the job's typed with more decimals")
+        << 2.094 << 0.0
+        << "La freccia massima del lavoro (2,09 mm) non è quella delle letture (2,09 mm); la "
+           "freccia di fine carico del lavoro (0,00 mm) non è quella delle letture (2,09 mm): "
+           "premere RIPORTA per portarvi quelle del comparatore F1.";
+}
+
+void TestReadingsWindow::jobDeflectionsNotThoseOfTheReadings()
+{
+    QFETCH(double, frecciamax);
+    QFETCH(double, frecciafine);
+    QFETCH(QString, line);
+    m_p->stato.lavoro().frecciamax = frecciamax;
+    m_p->stato.lavoro().frecciafine = frecciafine;
+    m_p->stato.setLetture(readingsexamples::workedExample());
+    QCOMPARE(labelText(m_p->window.get(), "LblFrecceLavoro"), line);
+    QCOMPARE(m_p->window->findChild<QLabel *>(QStringLiteral("LblFrecceLavoro"))->isVisible(),
+             !line.isEmpty());
+    // RIPORTA brings them in line.
+    m_p->window->riporta();
+    QCOMPARE(labelText(m_p->window.get(), "LblFrecceLavoro"), QString());
 }
 
 void TestReadingsWindow::fillFromTheJob()
