@@ -61,21 +61,28 @@ Esito LoadTest::check(const QList<Gauge> &gauges, const QList<ReadingRow> &rows)
     return Esito::fatto();
 }
 
-Esito LoadTest::checkTimeOrder(const QList<ReadingRow> &rows)
+QList<qsizetype> LoadTest::rowsBackInTime(const QList<ReadingRow> &rows)
 {
     // Before any date, one day of its own: the order alone counts here.
-    const QList<std::optional<QDateTime>> moments = ReadingRow::momentsOf(rows, QDate(2000, 1, 1));
-    const qsizetype back = ReadingRow::firstTimeBack(moments);
-    if (back < 0)
-        return Esito::fatto();
-    qsizetype before = back - 1;
-    while (!moments[before])
+    return ReadingRow::timesBack(ReadingRow::momentsOf(rows, QDate(2000, 1, 1)));
+}
+
+Esito LoadTest::timeBackRefusal(const QList<ReadingRow> &rows, qsizetype row)
+{
+    qsizetype before = row - 1;
+    while (before > 0 && rows[before].time.isEmpty())
         --before;
     return Esito::rifiuto(
-        rowPrefix(back) +
+        rowPrefix(row) +
         QStringLiteral("l'ora %1 è precedente a quella della riga %2 (%3): se la prova è passata "
                        "al giorno dopo, scrivere la data (gg/mm/aaaa hh:mm).")
-            .arg(rows[back].time, QString::number(before + 1), rows[before].time));
+            .arg(rows[row].time, QString::number(before + 1), rows[before].time));
+}
+
+Esito LoadTest::checkTimeOrder(const QList<ReadingRow> &rows)
+{
+    const QList<qsizetype> back = rowsBackInTime(rows);
+    return back.isEmpty() ? Esito::fatto() : timeBackRefusal(rows, back.front());
 }
 
 Esito LoadTest::setReadings(const QList<Gauge> &gauges, const QList<ReadingRow> &rows)

@@ -65,6 +65,9 @@ public:
     // date). What is typed or imported is held to it; what an archive already holds is judged
     // by the checks instead, so that no stored test is lost.
     static Esito checkTimeOrder(const QList<ReadingRow> &rows);
+    // The rows whose time goes back so, and the refusal that names one of them.
+    static QList<qsizetype> rowsBackInTime(const QList<ReadingRow> &rows);
+    static Esito timeBackRefusal(const QList<ReadingRow> &rows, qsizetype row);
 
     bool operator==(const LoadTest &other) const = default;
 

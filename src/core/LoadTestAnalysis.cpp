@@ -263,10 +263,10 @@ void LoadTestAnalysis::readTimes(const LoadTest &test)
     const QList<ReadingRow> &rows = test.rows();
     const QList<std::optional<QDateTime>> moments = ReadingRow::momentsOf(
         rows, m_job.startDate.isValid() ? m_job.startDate : QDate(2000, 1, 1));
-    if (const qsizetype back = ReadingRow::firstTimeBack(moments); back >= 0)
+    if (const QList<qsizetype> back = ReadingRow::timesBack(moments); !back.isEmpty())
         m_causes << QStringLiteral("l'ora della riga %1 (%2) è precedente a quella di una riga "
                                    "prima: scrivere la data (gg/mm/aaaa hh:mm)")
-                        .arg(QString::number(back + 1), rows[back].time);
+                        .arg(QString::number(back.front() + 1), rows[back.front()].time);
     for (Step &step : m_steps) {
         std::optional<qsizetype> first, last;
         for (qsizetype i = step.firstRow; i <= step.lastRow; ++i) {

@@ -134,22 +134,25 @@ QList<std::optional<QDateTime>> ReadingRow::momentsOf(const QList<ReadingRow> &r
             continue;
         if (when->date.isValid())
             date = when->date;
-        moments[i] = QDateTime(date, when->time);
+        // As read on the site's clock: no daylight-saving hour gained or lost within a hold,
+        // and no time zone looked up for every row.
+        moments[i] = QDateTime(date, when->time, Qt::UTC);
     }
     return moments;
 }
 
-qsizetype ReadingRow::firstTimeBack(const QList<std::optional<QDateTime>> &moments)
+QList<qsizetype> ReadingRow::timesBack(const QList<std::optional<QDateTime>> &moments)
 {
+    QList<qsizetype> back;
     std::optional<QDateTime> previous;
     for (qsizetype i = 0; i < moments.size(); ++i) {
         if (!moments[i])
             continue;
         if (previous && *moments[i] < *previous)
-            return i;
+            back << i;
         previous = moments[i];
     }
-    return -1;
+    return back;
 }
 
 std::optional<ReadingRow::When> ReadingRow::whenOf(QStringView time)

@@ -60,8 +60,8 @@ struct ReadingRow
     // The moment of each row (empty without a time): a row without a date has the date of the
     // last row that had one, before any `start`.
     static QList<std::optional<QDateTime>> momentsOf(const QList<ReadingRow> &rows, QDate start);
-    // The first row whose moment is earlier than the row with a time before it, or -1.
-    static qsizetype firstTimeBack(const QList<std::optional<QDateTime>> &moments);
+    // The rows whose moment is earlier than the one of the row with a time before them.
+    static QList<qsizetype> timesBack(const QList<std::optional<QDateTime>> &moments);
     // A temperature: empty, or a number (decimal comma or point).
     static Parsed<std::optional<double>> parseTemperature(QStringView text);
     // A reading: empty (not read), or a number (decimal comma or point).

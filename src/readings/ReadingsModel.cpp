@@ -222,10 +222,12 @@ Esito ReadingsModel::checkTimeOrder(int column, const QList<QStringList> &block,
         return Esito::fatto();
     // Readings already out of order (from an archive) stay editable: only a new fault is
     // refused.
-    const Esito order = LoadTest::checkTimeOrder(after.rows());
-    if (order.ok() || order.errore == LoadTest::checkTimeOrder(m_test.rows()).errore)
-        return Esito::fatto();
-    return order;
+    const QList<qsizetype> before = LoadTest::rowsBackInTime(m_test.rows());
+    for (const qsizetype row : LoadTest::rowsBackInTime(after.rows())) {
+        if (!before.contains(row))
+            return LoadTest::timeBackRefusal(after.rows(), row);
+    }
+    return Esito::fatto();
 }
 
 Esito ReadingsModel::setCells(int row, int column, const QList<QStringList> &block)

@@ -412,6 +412,14 @@ void TestReadingsWindow::timesAlreadyOutOfOrderStayEditable()
     Program::enter(m_p->readings(), 5, F1, QStringLiteral("2,15"));
     QCOMPARE(m_p->readings()->refusal(), QString());
     QCOMPARE(m_p->stato.letture().rows()[5].readings[0], std::optional<double>(2.15));
+    // A new time going back further down is still refused, though an older fault stands.
+    const QString before = m_p->stato.letture().rows()[8].time;
+    Program::enter(m_p->readings(), 8, ReadingsModel::TimeColumn, QStringLiteral("10:00"));
+    QVERIFY2(m_p->readings()->refusal().startsWith(
+                 QStringLiteral("Riga 9: l'ora 10:00 è precedente a quella della riga 8 (10:20)")),
+             qPrintable(m_p->readings()->refusal()));
+    Program::key(Qt::Key_Escape);
+    QCOMPARE(m_p->stato.letture().rows()[8].time, before);
     // The time set right is taken.
     Program::enter(m_p->readings(), 3, ReadingsModel::TimeColumn, QStringLiteral("09:00"));
     QCOMPARE(m_p->readings()->refusal(), QString());
