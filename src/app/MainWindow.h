@@ -65,6 +65,10 @@ private:
     void onAnagrafica();
     void onFreccia();
     void onArchivio();
+    // Whether a file chosen is the archive a window has open.
+    static bool sameArchive(const QString &open, const QString &chosen);
+    // The open archive's name and records, under the readings command.
+    void showArchive();
     void onSalva();
     void onStampa();
     void onAzzera();
