@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ArchiveStatus.h"
+#include "JobBaseline.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
@@ -58,7 +59,8 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
     : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this)),
       m_recovery(new ReadingsRecovery(
           stato, recoveryFolder.isEmpty() ? ReadingsRecovery::defaultFolder() : recoveryFolder,
-          this))
+          this)),
+      m_baseline(new JobBaseline(stato, this))
 {
     setObjectName(QStringLiteral("Provasta"));
     connect(this, &MainWindow::programEnding, m_programEnd, &ProgramEnd::ending);
@@ -340,9 +342,21 @@ void MainWindow::showArchive()
 
 void MainWindow::onSalva()
 {
+    saveJob();
+}
+
+bool MainWindow::saveJob()
+{
+    bool filled = false;
     archivialavoro(
-        m_stato, m_dialogs, [this] { return archiveWindow(); }, this);
+        m_stato, m_dialogs, [this] { return archiveWindow(); }, this,
+        [this, &filled](ArchiveWindow &window, qint64 counter) {
+            m_baseline->takeSaved(window, counter);
+            filled = true;
+        });
     showArchive();
+    // The user may have deleted the new record, or read another job, in the window.
+    return filled && !m_baseline->isChanged();
 }
 
 void MainWindow::onStampa()
@@ -377,6 +391,7 @@ ArchiveWindow *MainWindow::archiveWindow()
     // A separate top-level dialog owned by this window; it opens the archive chosen last.
     auto *window = new ArchiveWindow(
         m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this, &m_archiveSession);
+    connect(window, &ArchiveWindow::recordRead, m_baseline, &JobBaseline::take);
     connect(window, &ArchiveWindow::unloaded, this, [this, window] {
         if (m_archive == window)
             m_archive = nullptr;
@@ -429,13 +444,58 @@ void MainWindow::offerRecovery()
 
 void MainWindow::onAzzera()
 {
-    AzzeraLavoro(m_stato);
+    if (mayDropJob(Dropping::Reset))
+        resetJob();
 }
 
 void MainWindow::onChiudi()
 {
-    AzzeraLavoro(m_stato);
+    if (!mayDropJob(Dropping::Exit))
+        return;
+    resetJob();
     endProgram();
+}
+
+void MainWindow::resetJob()
+{
+    AzzeraLavoro(m_stato);
+    m_baseline->take();
+}
+
+bool MainWindow::mayDropJob(Dropping dropping)
+{
+    if (!m_baseline->isChanged())
+        return true;
+    const bool reset = dropping == Dropping::Reset;
+    const QString goOn =
+        reset ? QStringLiteral("Azzera senza salvare") : QStringLiteral("Esci senza salvare");
+    const QString lost =
+        reset ? QStringLiteral("Azzerando senza salvare") : QStringLiteral("Uscendo senza salvare");
+    QString text = QStringLiteral("Il lavoro corrente non è stato salvato in archivio.");
+    QStringList missing;
+    for (int k = 0; k < 4; ++k)
+        if (!m_stato.fatto(k))
+            missing << findChild<QLabel *>(QStringLiteral("Label1(%1)").arg(4 + k))
+                           ->text()
+                           .simplified();
+    // SALVA takes only a complete job: an incomplete one is not offered to be saved.
+    if (!missing.isEmpty()) {
+        text += QStringLiteral(" Non può esserlo finché non è completo: ") +
+                (missing.size() == 1 ? QStringLiteral("manca ") : QStringLiteral("mancano ")) +
+                missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+        text += QStringLiteral("\n\n") + lost +
+                QStringLiteral(", i dati introdotti o modificati vanno persi.");
+        return m_dialogs.choose(this, text, {goOn, QStringLiteral("Annulla")}, 0, 1) == 0;
+    }
+    text += QStringLiteral("\n\n") + lost +
+            QStringLiteral(", i dati introdotti o modificati vanno persi; \"Salva\" lo salva "
+                           "prima nell'archivio.");
+    // The default is what the command has always done.
+    const int chosen = m_dialogs.choose(
+        this, text, {QStringLiteral("Salva"), goOn, QStringLiteral("Annulla")}, 1, 2);
+    if (chosen == 0)
+        return saveJob();
+    return chosen == 1;
 }
 
 void MainWindow::endProgram()

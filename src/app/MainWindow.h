@@ -8,6 +8,7 @@
 
 class StatoLavoro;
 class Dialogs;
+class JobBaseline;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -74,6 +75,18 @@ private:
     void onAzzera();
     void onLetture();
     void onChiudi();
+    // SALVA; true when the job went into a record, waiting in the archive window or written.
+    bool saveJob();
+    // Before AZZERA and CHIUDI drop the job: a job changed since it was last reset, read or
+    // saved is saved first, or dropped, as the user chooses. False: the user cancelled, or the
+    // job could not be saved.
+    enum class Dropping
+    {
+        Reset,
+        Exit
+    };
+    bool mayDropJob(Dropping dropping);
+    void resetJob();
     void endProgram();
 
     StatoLavoro &m_stato;
@@ -83,5 +96,6 @@ private:
     HelpLauncher *m_help = nullptr;
     ProgramEnd *m_programEnd = nullptr;
     ReadingsRecovery *m_recovery = nullptr;
+    JobBaseline *m_baseline = nullptr;
     bool m_ending = false;
 };

@@ -486,6 +486,7 @@ void ArchiveWindow::onLeggi()
     for (const QString &message :
          readRecord(m_stato, texts) + takeRecordReadings(m_stato, *m_binding))
         m_dialogs.message(this, message);
+    emit recordRead();
 }
 
 void ArchiveWindow::toggleBlink()

@@ -71,6 +71,8 @@ public:
 signals:
     // The window has closed its file; its owner lets it go.
     void unloaded();
+    // "Leggi" has made the record on show the job.
+    void recordRead();
 
 public slots:
     // Closing by the frame (or Esc) unloads the window.
