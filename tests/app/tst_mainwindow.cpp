@@ -90,8 +90,9 @@ void TestMainWindow::captionAndStartState()
     for (int k = 0; k < 4; ++k)
         QVERIFY(
             !qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
-    QCOMPARE(qobject_cast<QLabel *>(control(QStringLiteral("LblArchivio")))->text(),
-             QStringLiteral("Nessun archivio aperto"));
+    const auto *archive = qobject_cast<QLabel *>(control(QStringLiteral("LblArchivio")));
+    QVERIFY(archive);
+    QCOMPARE(archive->text(), QStringLiteral("Nessun archivio aperto"));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(255, 192, 128));
 }
 
@@ -116,6 +117,7 @@ void TestMainWindow::layoutOnA12000By9000Screen()
     QFETCH(QRectF, twips);
     QCOMPARE(Twips::screen(), QSizeF(12000, 9000));
     QCOMPARE(m_window->geometry(), Twips::rect(1200, 900, 9600, 7200));
+    QVERIFY(control(name));
     QCOMPARE(control(name)->geometry(),
              Twips::rect(twips.x(), twips.y(), twips.width(), twips.height()));
 }
