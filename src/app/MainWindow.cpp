@@ -472,13 +472,8 @@ bool MainWindow::mayDropJob(Dropping dropping)
     const QString lost =
         reset ? QStringLiteral("Azzerando senza salvare") : QStringLiteral("Uscendo senza salvare");
     QString text = QStringLiteral("Il lavoro corrente non è stato salvato in archivio.");
-    QStringList missing;
-    for (int k = 0; k < 4; ++k)
-        if (!m_stato.fatto(k))
-            missing << findChild<QLabel *>(QStringLiteral("Label1(%1)").arg(4 + k))
-                           ->text()
-                           .simplified();
     // SALVA takes only a complete job: an incomplete one is not offered to be saved.
+    const QStringList missing = missingGroups();
     if (!missing.isEmpty()) {
         text += QStringLiteral(" Non può esserlo finché non è completo: ") +
                 (missing.size() == 1 ? QStringLiteral("manca ") : QStringLiteral("mancano ")) +
@@ -496,6 +491,17 @@ bool MainWindow::mayDropJob(Dropping dropping)
     if (chosen == 0)
         return saveJob();
     return chosen == 1;
+}
+
+QStringList MainWindow::missingGroups() const
+{
+    QStringList missing;
+    for (int k = 0; k < 4; ++k)
+        if (!m_stato.fatto(k))
+            missing << findChild<QLabel *>(QStringLiteral("Label1(%1)").arg(4 + k))
+                           ->text()
+                           .simplified();
+    return missing;
 }
 
 void MainWindow::endProgram()

@@ -4,6 +4,7 @@
 #include "storage/ArchiveSession.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class StatoLavoro;
@@ -86,6 +87,8 @@ private:
         Exit
     };
     bool mayDropJob(Dropping dropping);
+    // The captions of the groups whose done box is not checked.
+    QStringList missingGroups() const;
     void resetJob();
     void endProgram();
 
