@@ -265,6 +265,24 @@ double bareServerRowRead(const QString &file, const char *order)
     });
 }
 
+// The floor of the main window's archive line: the records counted once, on a connection of
+// its own.
+double bareCount(const QString &file)
+{
+    Bare bare(file);
+    return milliseconds([&] {
+        sqlite3_stmt *count = bare.prepare(QStringLiteral("SELECT COUNT(*) FROM Provasta"));
+        sqlite3_step(count);
+        sqlite3_finalize(count);
+    });
+}
+
+double bareServerCount(const QString &file)
+{
+    BareServer bare(file);
+    return milliseconds([&] { PQclear(PQexec(bare.handle(), "SELECT COUNT(*) FROM provasta")); });
+}
+
 // The server's floor of saving: one record inserted in a transaction of its own, committed
 // durably.
 double bareServerInsert(const QString &file)
@@ -396,6 +414,12 @@ int childOpen(const QString &file, qint64 records)
                       for (int i = 0; i < 1000; ++i)
                           binding->moveNext();
                   }));
+            // The main window's archive line after the window closes: the first count of a
+            // freshly opened archive, then the count it already knows.
+            binding->discard();
+            binding->open();
+            print("count", milliseconds([&] { window->recordCount(); }));
+            print("countAgain", milliseconds([&] { window->recordCount(); }));
             window->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
         });
     });
@@ -409,6 +433,7 @@ int childOpen(const QString &file, qint64 records)
           server ? bareServerRowRead(file, "contatore") : bareRowRead(file, "contatore"));
     print("floorLast",
           server ? bareServerRowRead(file, "contatore DESC") : bareRowRead(file, "contatore DESC"));
+    print("floorCount", server ? bareServerCount(file) : bareCount(file));
     if (!dialogs.messages.isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(dialogs.messages.join(" / ")));
     return 0;
@@ -544,6 +569,8 @@ int runServer(const QProcessEnvironment &env, const QString &folder, int records
     row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
     row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
     row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
+    row(a + QStringLiteral("archive line, first count"), open, "count", "floorCount", "ms");
+    row(a + QStringLiteral("archive line, count known"), open, "countAgain", nullptr, "ms");
     row(a + QStringLiteral("memory growth"), open, "memory", nullptr, "MB");
     row(a + QStringLiteral("SALVA + &Aggiorna"), save, "save", "floorInsert", "ms");
     return 0;
@@ -610,12 +637,16 @@ int runParent(const QStringList &args)
         row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
         row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
         row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
+        row(a + QStringLiteral("archive line, first count"), open, "count", "floorCount", "ms");
+        row(a + QStringLiteral("archive line, count known"), open, "countAgain", nullptr, "ms");
         row(a + QStringLiteral("memory growth"), open, "memory", nullptr, "MB");
         row(a + QStringLiteral("SALVA + &Aggiorna"), save, "save", "floorInsert", "ms");
         row(o + QStringLiteral("window opened, fresh process"), openOlder, "opened", "floorFirst",
             "ms");
         row(o + QStringLiteral("data part of opening"), openOlder, "data", "floorFirst", "ms");
         row(o + QStringLiteral("go to the last"), openOlder, "last", "floorLast", "ms");
+        row(o + QStringLiteral("archive line, first count"), openOlder, "count", "floorCount",
+            "ms");
         row(o + QStringLiteral("memory growth"), openOlder, "memory", nullptr, "MB");
         row(o + QStringLiteral("first SALVA + &Aggiorna"), firstSaveOlder, "save", "floorInsert",
             "ms");

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "ArchiveStatus.h"
+#include "JobBaseline.h"
 #include "archive/ArchiviaLavoro.h"
 #include "archive/RecordBinding.h"
 #include "core/StatoLavoro.h"
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -56,7 +59,8 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
     : QWidget(parent), m_stato(stato), m_dialogs(dialogs), m_programEnd(new ProgramEnd(this)),
       m_recovery(new ReadingsRecovery(
           stato, recoveryFolder.isEmpty() ? ReadingsRecovery::defaultFolder() : recoveryFolder,
-          this))
+          this)),
+      m_baseline(new JobBaseline(stato, this))
 {
     setObjectName(QStringLiteral("Provasta"));
     connect(this, &MainWindow::programEnding, m_programEnd, &ProgramEnd::ending);
@@ -68,6 +72,7 @@ MainWindow::MainWindow(StatoLavoro &stato, Dialogs &dialogs, QWidget *parent,
     buildControls();
     setFonts();
     placeControls();
+    showArchive();
 }
 
 MainWindow::~MainWindow()
@@ -123,6 +128,11 @@ void MainWindow::buildControls()
     QPalette palette = advice->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     advice->setPalette(palette);
+
+    auto *archive = new QLabel(this);
+    archive->setObjectName(QStringLiteral("LblArchivio"));
+    archive->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    archive->setWordWrap(true);
 
     for (int k = 0; k < 4; ++k) {
         auto *check = new QCheckBox(this);
@@ -194,6 +204,7 @@ void MainWindow::setFonts()
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdSalva")), 13.5);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdAzzera")), 13.5);
     setPointSize(findChild<QWidget *>(QStringLiteral("CmdLetture")), 13.5);
+    setPointSize(findChild<QWidget *>(QStringLiteral("LblArchivio")), 12);
 }
 
 void MainWindow::placeControls()
@@ -237,6 +248,9 @@ void MainWindow::placeControls()
     // marker label fills the right part of the top band, and the input heading (5000 twips
     // wide) reaches past the middle down to 0.2 H on a small screen: so below it.
     place(QStringLiteral("CmdLetture"), 0.55 * W, 0.21 * H, 0.35 * W, 0.12 * H);
+    // The open archive, under the readings command: the name of a long file may take a second
+    // line on a small screen.
+    place(QStringLiteral("LblArchivio"), 0.55 * W, 0.35 * H, 0.4 * W, 0.12 * H);
 }
 
 void MainWindow::onGeometria()
@@ -281,19 +295,68 @@ void MainWindow::onArchivio()
                            3);
     if (!file)
         return;
+    // A window still loaded (hidden) on another archive writes what is pending there and goes,
+    // so that the archive just chosen is the one shown; on the same archive it is shown as it
+    // was left.
+    if (ArchiveWindow *loaded = loadedArchiveWindow();
+        loaded && !sameArchive(loaded->databaseName(), *file))
+        loaded->unloadAsking(this, ArchiveWindow::Leaving::OtherArchive);
     m_stato.setArchivioScelto(*file);
     // The dialog does not keep the current directory: templates and help are then looked for
     // in the archive's folder.
     QDir::setCurrent(QFileInfo(*file).absolutePath());
-    // A window still loaded (hidden) keeps its own file; a new one opens the file just chosen.
     archiveWindow()->exec();
     m_dialogs.setPointer(Dialogs::Pointer::Arrow);
+    showArchive();
+}
+
+bool MainWindow::sameArchive(const QString &open, const QString &chosen)
+{
+    const QFileInfo a(open);
+    const QFileInfo b(chosen);
+    if (a.exists() && b.exists())
+        return a.canonicalFilePath() == b.canonicalFilePath();
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
+void MainWindow::showArchive()
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("LblArchivio"));
+    ArchiveWindow *window = loadedArchiveWindow();
+    if (!window || !window->binding()->isOpen()) {
+        label->setText(ArchiveStatus::none());
+        label->setToolTip(QString());
+        return;
+    }
+    const RecordBinding &binding = *window->binding();
+    // A new record stands after the others: its position is how many the window counted.
+    const bool pending = binding.isNewRecord();
+    const int records = pending ? binding.absolutePosition() : window->recordCount();
+    // A name too long for its line is shortened in its middle (the tooltip has it whole); the
+    // count may go to the next line.
+    const QString name = ArchiveStatus::fitted(ArchiveStatus::name(window->databaseName()),
+                                               QFontMetrics(label->font()), label->width());
+    label->setText(ArchiveStatus::text(name, records, pending, binding.isReadOnly()));
+    label->setToolTip(ArchiveStatus::where(window->databaseName()));
 }
 
 void MainWindow::onSalva()
 {
+    saveJob();
+}
+
+bool MainWindow::saveJob()
+{
+    bool filled = false;
     archivialavoro(
-        m_stato, m_dialogs, [this] { return archiveWindow(); }, this);
+        m_stato, m_dialogs, [this] { return archiveWindow(); }, this,
+        [this, &filled](ArchiveWindow &window, qint64 counter) {
+            m_baseline->takeSaved(window, counter);
+            filled = true;
+        });
+    showArchive();
+    // The user may have deleted the new record, or read another job, in the window.
+    return filled && !m_baseline->isChanged();
 }
 
 void MainWindow::onStampa()
@@ -311,6 +374,7 @@ void MainWindow::onStampa()
     host.unloadArchiveWindow = [this] { return unloadArchiveWindow(); };
     host.programEnd = m_programEnd;
     PrintCommand::run(host);
+    showArchive();
 }
 
 void MainWindow::showHelp(QWidget *parent)
@@ -327,10 +391,12 @@ ArchiveWindow *MainWindow::archiveWindow()
     // A separate top-level dialog owned by this window; it opens the archive chosen last.
     auto *window = new ArchiveWindow(
         m_stato, m_dialogs, [this](QWidget *p) { showHelp(p); }, this, &m_archiveSession);
+    connect(window, &ArchiveWindow::recordRead, m_baseline, &JobBaseline::take);
     connect(window, &ArchiveWindow::unloaded, this, [this, window] {
         if (m_archive == window)
             m_archive = nullptr;
         window->deleteLater();
+        showArchive();
     });
     // A new record has reached the file with the readings of its load test: their recovery file
     // goes if it holds just those (read back as the file stores them); readings typed after
@@ -378,13 +444,64 @@ void MainWindow::offerRecovery()
 
 void MainWindow::onAzzera()
 {
-    AzzeraLavoro(m_stato);
+    if (mayDropJob(Dropping::Reset))
+        resetJob();
 }
 
 void MainWindow::onChiudi()
 {
-    AzzeraLavoro(m_stato);
+    if (!mayDropJob(Dropping::Exit))
+        return;
+    resetJob();
     endProgram();
+}
+
+void MainWindow::resetJob()
+{
+    AzzeraLavoro(m_stato);
+    m_baseline->take();
+}
+
+bool MainWindow::mayDropJob(Dropping dropping)
+{
+    if (!m_baseline->isChanged())
+        return true;
+    const bool reset = dropping == Dropping::Reset;
+    const QString goOn =
+        reset ? QStringLiteral("Azzera senza salvare") : QStringLiteral("Esci senza salvare");
+    const QString lost =
+        reset ? QStringLiteral("Azzerando senza salvare") : QStringLiteral("Uscendo senza salvare");
+    QString text = QStringLiteral("Il lavoro corrente non è stato salvato in archivio.");
+    // SALVA takes only a complete job: an incomplete one is not offered to be saved.
+    const QStringList missing = missingGroups();
+    if (!missing.isEmpty()) {
+        text += QStringLiteral(" Non può esserlo finché non è completo: ") +
+                (missing.size() == 1 ? QStringLiteral("manca ") : QStringLiteral("mancano ")) +
+                missing.join(QStringLiteral(", ")) + QLatin1Char('.');
+        text += QStringLiteral("\n\n") + lost +
+                QStringLiteral(", i dati introdotti o modificati vanno persi.");
+        return m_dialogs.choose(this, text, {goOn, QStringLiteral("Annulla")}, 0, 1) == 0;
+    }
+    text += QStringLiteral("\n\n") + lost +
+            QStringLiteral(", i dati introdotti o modificati vanno persi; \"Salva\" lo salva "
+                           "prima nell'archivio.");
+    // The default is what the command has always done.
+    const int chosen = m_dialogs.choose(
+        this, text, {QStringLiteral("Salva"), goOn, QStringLiteral("Annulla")}, 1, 2);
+    if (chosen == 0)
+        return saveJob();
+    return chosen == 1;
+}
+
+QStringList MainWindow::missingGroups() const
+{
+    QStringList missing;
+    for (int k = 0; k < 4; ++k)
+        if (!m_stato.fatto(k))
+            missing << findChild<QLabel *>(QStringLiteral("Label1(%1)").arg(4 + k))
+                           ->text()
+                           .simplified();
+    return missing;
 }
 
 void MainWindow::endProgram()

@@ -4,10 +4,12 @@
 #include "storage/ArchiveSession.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class StatoLavoro;
 class Dialogs;
+class JobBaseline;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -65,11 +67,29 @@ private:
     void onAnagrafica();
     void onFreccia();
     void onArchivio();
+    // Whether a file chosen is the archive a window has open.
+    static bool sameArchive(const QString &open, const QString &chosen);
+    // The open archive's name and records, under the readings command.
+    void showArchive();
     void onSalva();
     void onStampa();
     void onAzzera();
     void onLetture();
     void onChiudi();
+    // SALVA; true when the job went into a record, waiting in the archive window or written.
+    bool saveJob();
+    // Before AZZERA and CHIUDI drop the job: a job changed since it was last reset, read or
+    // saved is saved first, or dropped, as the user chooses. False: the user cancelled, or the
+    // job could not be saved.
+    enum class Dropping
+    {
+        Reset,
+        Exit
+    };
+    bool mayDropJob(Dropping dropping);
+    // The captions of the groups whose done box is not checked.
+    QStringList missingGroups() const;
+    void resetJob();
     void endProgram();
 
     StatoLavoro &m_stato;
@@ -79,5 +99,6 @@ private:
     HelpLauncher *m_help = nullptr;
     ProgramEnd *m_programEnd = nullptr;
     ReadingsRecovery *m_recovery = nullptr;
+    JobBaseline *m_baseline = nullptr;
     bool m_ending = false;
 };

@@ -333,8 +333,18 @@ void ArchiveWindow::finishUnload()
     emit unloaded();
 }
 
-void ArchiveWindow::unloadAsking(QWidget *parent)
+int ArchiveWindow::recordCount()
 {
+    m_holdErrors = true;
+    const int records = m_binding->recordCount();
+    m_holdErrors = false;
+    m_heldErrors.clear();
+    return records;
+}
+
+void ArchiveWindow::unloadAsking(QWidget *parent, Leaving leaving)
+{
+    const bool exit = leaving == Leaving::Exit;
     while (!m_unloaded) {
         m_holdErrors = true;
         m_heldErrors.clear();
@@ -345,10 +355,13 @@ void ArchiveWindow::unloadAsking(QWidget *parent)
         QString text = esito.errore;
         for (const QString &cause : std::as_const(m_heldErrors))
             text += QLatin1Char('\n') + cause;
-        text += QStringLiteral("\n\nUscendo senza salvare, le modifiche di questo record vanno "
-                               "perse.");
+        text += exit ? QStringLiteral("\n\nUscendo senza salvare, le modifiche di questo record "
+                                      "vanno perse.")
+                     : QStringLiteral("\n\nAprendo l'altro archivio senza salvare, le modifiche di "
+                                      "questo record vanno perse.");
         if (m_dialogs.question(parent, text, QStringLiteral("Riprova"),
-                               QStringLiteral("Esci senza salvare")))
+                               exit ? QStringLiteral("Esci senza salvare")
+                                    : QStringLiteral("Apri senza salvare")))
             continue;
         m_binding->discard();
         finishUnload();
@@ -473,6 +486,7 @@ void ArchiveWindow::onLeggi()
     for (const QString &message :
          readRecord(m_stato, texts) + takeRecordReadings(m_stato, *m_binding))
         m_dialogs.message(this, message);
+    emit recordRead();
 }
 
 void ArchiveWindow::toggleBlink()

@@ -52,14 +52,27 @@ public:
     // Refused, with the window still loaded, when the record could not be written; the text
     // says which record.
     Esito unload();
+    // Why the window is unloaded, as its question says.
+    enum class Leaving
+    {
+        Exit,         // the program ends, or the window is closed by its frame
+        OtherArchive, // another archive was chosen with "APRI ARCHIVIO"
+    };
     // Unloads the window whatever happens: while the record on show cannot be written it asks
-    // "Riprova" (the default: try again) or "Esci senza salvare" (unload without writing it).
-    void unloadAsking(QWidget *parent);
+    // "Riprova" (the default: try again) or to unload without writing it ("Esci senza salvare",
+    // "Apri senza salvare").
+    void unloadAsking(QWidget *parent, Leaving leaving = Leaving::Exit);
     bool isUnloaded() const { return m_unloaded; }
+    // The records of the open archive, counted only when the binding does not know them; -1
+    // when the count fails, which is not told: the count is only shown beside the archive's
+    // name, and the next move tells what is wrong with the file.
+    int recordCount();
 
 signals:
     // The window has closed its file; its owner lets it go.
     void unloaded();
+    // "Leggi" has made the record on show the job.
+    void recordRead();
 
 public slots:
     // Closing by the frame (or Esc) unloads the window.

@@ -11,7 +11,8 @@
 #include <QSqlDatabase>
 
 void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
-                    const std::function<ArchiveWindow *()> &archiveWindow, QWidget *parent)
+                    const std::function<ArchiveWindow *()> &archiveWindow, QWidget *parent,
+                    const std::function<void(ArchiveWindow &, qint64 counter)> &filled)
 {
     for (int gruppo = 0; gruppo < 4; ++gruppo)
         if (!stato.fatto(gruppo))
@@ -38,6 +39,8 @@ void archivialavoro(StatoLavoro &stato, Dialogs &dialogs,
         else
             window->setFieldText(box, text);
     }
+    if (filled)
+        filled(*window, window->binding()->currentCounter());
     window->exec();
 }
 

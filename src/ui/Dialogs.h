@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,6 +49,18 @@ public:
         Q_UNUSED(first);
         Q_UNUSED(second);
         return true;
+    }
+    // A question with more buttons, their captions in order; defaultButton is chosen by Enter,
+    // escapeButton by Esc and by the frame. The index of the button chosen; without a box of
+    // its own, the default.
+    virtual int choose(QWidget *parent, const QString &text, const QStringList &buttons,
+                       int defaultButton, int escapeButton)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        Q_UNUSED(buttons);
+        Q_UNUSED(escapeButton);
+        return defaultButton;
     }
     // An input box whose text is not shown as it is typed (a password). Empty when the user
     // cancels; without a box of its own, nothing is ever answered.

@@ -141,6 +141,23 @@ bool QtDialogs::question(QWidget *parent, const QString &text, const QString &fi
     return box.clickedButton() == chosenFirst;
 }
 
+int QtDialogs::choose(QWidget *parent, const QString &text, const QStringList &buttons,
+                      int defaultButton, int escapeButton)
+{
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (const QString &caption : buttons)
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added[defaultButton]));
+    if (escapeButton >= 0 && escapeButton < added.size())
+        box.setEscapeButton(added[escapeButton]);
+    box.exec();
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return chosen >= 0 ? int(chosen) : escapeButton;
+}
+
 QString QtDialogs::inputBox(QWidget *parent, const QString &prompt, const QString &title,
                             const QString &defaultAnswer)
 {

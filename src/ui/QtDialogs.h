@@ -15,6 +15,8 @@ public:
                                     const QString &suggestedName) override;
     bool question(QWidget *parent, const QString &text, const QString &first,
                   const QString &second) override;
+    int choose(QWidget *parent, const QString &text, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
     std::optional<QString> password(QWidget *parent, const QString &prompt,
                                     const QString &title) override;
     void setPointer(Pointer pointer) override;

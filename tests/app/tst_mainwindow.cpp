@@ -90,6 +90,9 @@ void TestMainWindow::captionAndStartState()
     for (int k = 0; k < 4; ++k)
         QVERIFY(
             !qobject_cast<QCheckBox *>(control(QStringLiteral("Check1(%1)").arg(k)))->isChecked());
+    const auto *archive = qobject_cast<QLabel *>(control(QStringLiteral("LblArchivio")));
+    QVERIFY(archive);
+    QCOMPARE(archive->text(), QStringLiteral("Nessun archivio aperto"));
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(255, 192, 128));
 }
 
@@ -105,6 +108,7 @@ void TestMainWindow::layoutOnA12000By9000Screen_data()
     QTest::newRow("AZZERA") << "CmdAzzera" << QRectF(3168, 5040, 1815, 1656);
     QTest::newRow("CHIUDI") << "cmdchiudi" << QRectF(480, 5040, 3000, 720);
     QTest::newRow("LETTURE") << "CmdLetture" << QRectF(5280, 1512, 3360, 864);
+    QTest::newRow("the open archive") << "LblArchivio" << QRectF(5280, 2520, 3840, 864);
 }
 
 void TestMainWindow::layoutOnA12000By9000Screen()
@@ -113,6 +117,7 @@ void TestMainWindow::layoutOnA12000By9000Screen()
     QFETCH(QRectF, twips);
     QCOMPARE(Twips::screen(), QSizeF(12000, 9000));
     QCOMPARE(m_window->geometry(), Twips::rect(1200, 900, 9600, 7200));
+    QVERIFY(control(name));
     QCOMPARE(control(name)->geometry(),
              Twips::rect(twips.x(), twips.y(), twips.width(), twips.height()));
 }

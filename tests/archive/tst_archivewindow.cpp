@@ -72,8 +72,8 @@ private slots:
     void goingWithoutUnloadWritesNothing();
     void ownConnectionPerWindow();
     void helpButtonCallsHelp();
-    void hiddenWindowKeepsItsFile_data() { archivetest::backendRows(); }
-    void hiddenWindowKeepsItsFile();
+    void hiddenWindowKeepsOnlyItsOwnFile_data() { archivetest::backendRows(); }
+    void hiddenWindowKeepsOnlyItsOwnFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -723,7 +723,7 @@ void TestArchiveWindow::helpButtonCallsHelp()
     QCOMPARE(asked, &w);
 }
 
-void TestArchiveWindow::hiddenWindowKeepsItsFile()
+void TestArchiveWindow::hiddenWindowKeepsOnlyItsOwnFile()
 {
     const QString first = threeRecordArchive();
     const QString second = place(QStringLiteral("altro"));
@@ -751,21 +751,22 @@ void TestArchiveWindow::hiddenWindowKeepsItsFile()
     QVERIFY(main.loadedArchiveWindow());
     QVERIFY(main.loadedArchiveWindow()->isHidden());
 
-    // Another file chosen: the hidden window comes back on its old file and record.
+    // The same file chosen again: the hidden window comes back on its record.
+    ArchiveWindow *hidden = main.loadedArchiveWindow();
+    m_dialogs.fileAnswers.enqueue(first);
+    QTimer::singleShot(0, this, browseAndHide);
+    open->click();
+    QCOMPARE(seen, first + QStringLiteral("|Secondo"));
+    QCOMPARE(main.loadedArchiveWindow(), hidden);
+
+    // Another file chosen: the window on the old one goes, and the new one is shown.
     m_dialogs.fileAnswers.enqueue(second);
     QTimer::singleShot(0, this, browseAndHide);
     open->click();
     QCOMPARE(m_stato->archivioScelto(), second);
-    QCOMPARE(seen, first + QStringLiteral("|Secondo"));
-
-    // Once unloaded, the next opening takes the file chosen then.
-    QVERIFY(main.unloadArchiveWindow());
-    QVERIFY(!main.loadedArchiveWindow());
-    m_dialogs.fileAnswers.enqueue(second);
-    QTimer::singleShot(0, this, browseAndHide);
-    open->click();
     QCOMPARE(seen, second + QStringLiteral("|Altro"));
     QCOMPARE(m_dialogs.pointers.last(), Dialogs::Pointer::Arrow);
+    QCOMPARE(m_dialogs.messages, QStringList());
 }
 
 QTEST_MAIN(TestArchiveWindow)

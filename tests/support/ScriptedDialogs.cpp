@@ -34,6 +34,23 @@ bool ScriptedDialogs::question(QWidget *, const QString &text, const QString &fi
     return questionAnswers.isEmpty() ? true : questionAnswers.dequeue();
 }
 
+int ScriptedDialogs::choose(QWidget *, const QString &text, const QStringList &buttons,
+                            int defaultButton, int escapeButton)
+{
+    choices.append({text, buttons, defaultButton, escapeButton});
+    if (choiceAnswers.isEmpty())
+        return defaultButton;
+    const QString answer = choiceAnswers.dequeue();
+    const qsizetype chosen = buttons.indexOf(answer);
+    if (chosen < 0) {
+        // A script that answers with a button the question does not have: the box is left
+        // with Esc, and the test sees the question it did not expect.
+        qWarning("no button \"%s\" in: %s", qPrintable(answer), qPrintable(buttons.join('|')));
+        return escapeButton;
+    }
+    return int(chosen);
+}
+
 std::optional<QString> ScriptedDialogs::password(QWidget *, const QString &prompt,
                                                  const QString &title)
 {

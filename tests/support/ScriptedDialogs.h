@@ -22,6 +22,8 @@ public:
                                     const QString &suggestedName) override;
     bool question(QWidget *parent, const QString &text, const QString &first,
                   const QString &second) override;
+    int choose(QWidget *parent, const QString &text, const QStringList &buttons, int defaultButton,
+               int escapeButton) override;
     std::optional<QString> password(QWidget *parent, const QString &prompt,
                                     const QString &title) override;
     void setPointer(Pointer pointer) override;
@@ -36,6 +38,8 @@ public:
     // first (the default). onQuestion, when set, runs before each answer is given.
     QQueue<bool> questionAnswers;
     std::function<void()> onQuestion;
+    // Answers of questions with more buttons, by caption; one with none takes the default.
+    QQueue<QString> choiceAnswers;
     // Answers of the password box; one with none is cancelled.
     QQueue<std::optional<QString>> passwordAnswers;
 
@@ -61,6 +65,14 @@ public:
         QString text, first, second;
     };
     QList<QuestionCall> questions;
+    struct ChoiceCall
+    {
+        QString text;
+        QStringList buttons;
+        int defaultButton = -1;
+        int escapeButton = -1;
+    };
+    QList<ChoiceCall> choices;
     struct PasswordCall
     {
         QString prompt, title;

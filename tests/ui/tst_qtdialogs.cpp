@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -69,6 +70,8 @@ private slots:
     void fileColumnsShowTheirWholeTexts();
     void passwordBoxHidesWhatIsTyped_data();
     void passwordBoxHidesWhatIsTyped();
+    void choiceBoxKeepsItsDefaultAndEscape_data();
+    void choiceBoxKeepsItsDefaultAndEscape();
 
 private:
     QString m_startDir;
@@ -241,6 +244,52 @@ void TestQtDialogs::passwordBoxHidesWhatIsTyped()
     QCOMPARE(echo, QLineEdit::Password);
     QCOMPARE(answer,
              confirmed ? std::optional<QString>(QStringLiteral("segreta è")) : std::nullopt);
+}
+
+void TestQtDialogs::choiceBoxKeepsItsDefaultAndEscape_data()
+{
+    QTest::addColumn<QString>("how"); // a key, "frame", or the caption of the button clicked
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("Enter: the default") << "Enter" << 1;
+    QTest::newRow("Esc: the escape button") << "Esc" << 2;
+    QTest::newRow("the frame: the escape button") << "frame" << 2;
+    QTest::newRow("a click on the first") << "Salva" << 0;
+    QTest::newRow("a click on the last") << "Annulla" << 2;
+}
+
+void TestQtDialogs::choiceBoxKeepsItsDefaultAndEscape()
+{
+    QFETCH(QString, how);
+    QFETCH(int, chosen);
+    QtDialogs dialogs;
+    const QStringList captions{"Salva", "Azzera senza salvare", "Annulla"};
+    int answer = -1;
+    QStringList buttons;
+    QString text;
+    ModalDriver::run(
+        [&] {
+            answer = dialogs.choose(
+                nullptr, QStringLiteral("Il lavoro corrente non è stato salvato."), captions, 1, 2);
+        },
+        [&](QWidget *w) {
+            buttons = buttonTexts(w);
+            text = qobject_cast<QMessageBox *>(w)->text();
+            if (how == QLatin1String("Enter"))
+                QTest::keyClick(w, Qt::Key_Return);
+            else if (how == QLatin1String("Esc"))
+                QTest::keyClick(w, Qt::Key_Escape);
+            else if (how == QLatin1String("frame"))
+                w->close();
+            else
+                for (QPushButton *b : w->findChildren<QPushButton *>())
+                    if (b->text() == how)
+                        b->click();
+        });
+    QStringList sorted = captions;
+    sorted.sort();
+    QCOMPARE(buttons, sorted);
+    QCOMPARE(text, QStringLiteral("Il lavoro corrente non è stato salvato."));
+    QCOMPARE(answer, chosen);
 }
 
 QTEST_MAIN(TestQtDialogs)
