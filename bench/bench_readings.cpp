@@ -14,6 +14,7 @@
 #include "core/LoadTestReport.h"
 #include "core/StatoLavoro.h"
 #include "readings/ChecksPanel.h"
+#include "readings/ReadingsHistory.h"
 #include "readings/ReadingsModel.h"
 #include "readings/ReadingsWindow.h"
 #include "readings/SheetView.h"
@@ -200,6 +201,46 @@ void bareFsync(benchmark::State &state)
     ::close(fd);
 }
 
+// The long test repeated to `rows` rows.
+LoadTest longerTest(int rows)
+{
+    const LoadTest base = longTest();
+    LoadTest test = base;
+    while (test.rows().size() < rows)
+        test.insertRow(test.rows().size(), base.rows()[test.rows().size() % kRows]);
+    return test;
+}
+
+// One typed reading as the window's funnel hands it to the undo history, against the floor of
+// what the reading costs anyway before it: the readings copied and the row set.
+void typedReading(benchmark::State &state, bool history)
+{
+    LoadTest before = longerTest(int(state.range(0)));
+    const qsizetype at = before.rows().size() / 4 + 1;
+    ReadingsHistory steps;
+    int flip = 0;
+    for (auto _ : state) {
+        LoadTest after = before;
+        ReadingRow row = after.rows()[at];
+        row.readings[0] = (++flip % 2) ? 2.11 : 2.12;
+        after.setRow(at, row);
+        if (history)
+            steps.record(before, after);
+        benchmark::DoNotOptimize(after);
+        before = std::move(after);
+    }
+}
+
+void historyAfterOneReading(benchmark::State &state)
+{
+    typedReading(state, true);
+}
+
+void bareTypedReading(benchmark::State &state)
+{
+    typedReading(state, false);
+}
+
 // Keeps the medians and prints nothing else: stdout carries only the table rows.
 class MedianReporter : public benchmark::BenchmarkReporter
 {
@@ -209,7 +250,9 @@ public:
     {
         for (const Run &run : runs) {
             if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name +
+                        (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> medians;
@@ -221,6 +264,16 @@ BENCHMARK(checksAfterOneReading)->Unit(benchmark::kMillisecond)->Repetitions(25)
 BENCHMARK(bareChecks)->Unit(benchmark::kMillisecond)->Repetitions(25);
 BENCHMARK(windowAfterOneReading)->Unit(benchmark::kMillisecond)->Repetitions(25);
 BENCHMARK(analysisAndDiagram)->Unit(benchmark::kMillisecond)->Repetitions(25);
+BENCHMARK(historyAfterOneReading)
+    ->Arg(kRows)
+    ->Arg(25 * kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15);
+BENCHMARK(bareTypedReading)
+    ->Arg(kRows)
+    ->Arg(25 * kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15);
 BENCHMARK(journalRow)->Unit(benchmark::kMillisecond)->Repetitions(15);
 BENCHMARK(bareFsync)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
@@ -241,6 +294,10 @@ int main(int argc, char *argv[])
                 reporter.medians["windowAfterOneReading"], reporter.medians["analysisAndDiagram"]);
     std::printf("readings: one row into the recovery journal\t%.4f\t%.4f\tms\n",
                 reporter.medians["journalRow"], reporter.medians["bareFsync"]);
+    for (const char *rows : {"200", "5000"})
+        std::printf("readings: one reading into the undo history, %s x 12\t%.4f\t%.4f\tms\n", rows,
+                    reporter.medians[std::string("historyAfterOneReading/") + rows],
+                    reporter.medians[std::string("bareTypedReading/") + rows]);
     benchmark::Shutdown();
     return 0;
 }

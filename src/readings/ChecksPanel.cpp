@@ -269,7 +269,9 @@ void ChecksPanel::showChecks(const LoadTestAnalysis &a)
                        ? QString()
                        : QStringLiteral("Nessun gradino non stabilizzato (tolleranza %1).")
                              .arg(tolerance))
-                : QStringLiteral("Gradini non stabilizzati (tolleranza %1): %2")
+                : (unsettled.size() == 1
+                       ? QStringLiteral("Gradino %2 non stabilizzato (tolleranza %1).")
+                       : QStringLiteral("Gradini %2 non stabilizzati (tolleranza %1)."))
                       .arg(tolerance, numbers(unsettled)),
             unsettled.isEmpty() ? openColour() : warningColour());
 }

@@ -19,6 +19,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Twips.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -179,6 +180,15 @@ void ReadingsWindow::buildControls()
     layout->addWidget(splitter, 1);
     layout->addWidget(m_mismatch);
     layout->addLayout(bottom);
+
+    auto *undo = new QAction(this);
+    undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    connect(undo, &QAction::triggered, this, &ReadingsWindow::undo);
+    auto *redo = new QAction(this);
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, &ReadingsWindow::redo);
+    addActions({undo, redo});
 }
 
 QWidget *ReadingsWindow::buildTables()
@@ -237,6 +247,8 @@ QWidget *ReadingsWindow::buildTables()
          &ReadingsWindow::importCsv},
         {"CmdEsporta", "Esporta…", "Scrive comparatori e letture in un file CSV",
          &ReadingsWindow::exportCsv},
+        {"CmdAnnulla", "Annulla", "Annulla l'ultima modifica (Ctrl+Z)", &ReadingsWindow::undo},
+        {"CmdRipeti", "Ripeti", "Ripete la modifica annullata (Ctrl+Y)", &ReadingsWindow::redo},
     };
     for (const auto &c : commands) {
         QPushButton *button = addButton(QString::fromLatin1(c.name), QString::fromUtf8(c.caption),
@@ -317,6 +329,7 @@ void ReadingsWindow::apply(const LoadTest &after, const ReadingsChange &change)
         return;
     // On disk first, then in the job: a crash in between loses nothing confirmed.
     const Esito written = record(after, change);
+    m_history.record(m_test, after);
     m_test = after;
     m_applying = true;
     m_stato.setLetture(after);
@@ -348,6 +361,7 @@ void ReadingsWindow::onReadingsReplaced()
 {
     if (m_applying)
         return;
+    m_history.clear();
     m_test = m_stato.letture();
     refresh(ReadingsChange::whole());
 }
@@ -368,6 +382,7 @@ void ReadingsWindow::refresh(const ReadingsChange &change)
     fillDiagramGauges();
     showDiagram();
     showMismatch();
+    showHistoryState();
     // A table built anew (other gauges, an import) keeps a cell to type in.
     for (SheetView *view : {m_gaugesView, m_readingsView}) {
         if (!view->currentIndex().isValid())
@@ -634,4 +649,41 @@ void ReadingsWindow::removeGauge()
     LoadTest after = m_test;
     after.removeGauge(gauge);
     apply(after, ReadingsChange::whole());
+}
+
+void ReadingsWindow::undo()
+{
+    stepThroughHistory(&ReadingsHistory::undo, QStringLiteral("Modifica annullata."));
+}
+
+void ReadingsWindow::redo()
+{
+    stepThroughHistory(&ReadingsHistory::redo, QStringLiteral("Modifica ripetuta."));
+}
+
+void ReadingsWindow::stepThroughHistory(HistoryStep step, const QString &told)
+{
+    // The step goes through apply() like any change, so the recovery file holds what is shown.
+    ReadingsChange shown;
+    const bool stepped = (m_history.*step)(
+        m_test, [this, &shown](const LoadTest &after, const ReadingsChange &change) {
+            shown = change;
+            apply(after, change);
+        });
+    if (!stepped)
+        return;
+    // The cell cursor goes to the row given back, so the user sees what changed.
+    const int column = std::max(m_readingsView->currentIndex().column(), 0);
+    if (shown.index >= 0 && shown.index < m_readingsView->model()->rowCount())
+        m_readingsView->setCurrentIndex(m_readingsView->model()->index(int(shown.index), column));
+    if (!m_recoveryFailed)
+        setStatus(told);
+}
+
+void ReadingsWindow::showHistoryState()
+{
+    if (auto *undo = findChild<QPushButton *>(QStringLiteral("CmdAnnulla")))
+        undo->setEnabled(m_history.canUndo());
+    if (auto *redo = findChild<QPushButton *>(QStringLiteral("CmdRipeti")))
+        redo->setEnabled(m_history.canRedo());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadingsChange.h"
+#include "ReadingsHistory.h"
 
 #include <QDialog>
 
@@ -61,6 +62,9 @@ public:
     void insertRow();
     void removeRow();
     void removeGauge();
+    // "Annulla", "Ripeti": a step back or forth through the changes (Ctrl+Z, Ctrl+Y).
+    void undo();
+    void redo();
 
     // Closing confirms what a cell's editor still holds.
     void done(int result) override;
@@ -84,12 +88,16 @@ private:
     void showRecoveryState(const Esito &written);
     void setStatus(const QString &text, bool problem = false);
     bool confirm(const QString &question, const QString &yes);
+    using HistoryStep = bool (ReadingsHistory::*)(const LoadTest &, const ApplyReadings &);
+    void stepThroughHistory(HistoryStep step, const QString &told);
+    void showHistoryState();
 
     StatoLavoro &m_stato;
     Dialogs &m_dialogs;
     ReadingsRecovery *m_recovery;
     LoadTest m_test;
     std::unique_ptr<LoadTestAnalysis> m_analysis;
+    ReadingsHistory m_history;
     bool m_applying = false;
     bool m_closing = false;
     bool m_recoveryFailed = false;

@@ -154,6 +154,8 @@ bool SheetView::commitEditor(QWidget *editor)
     const Esito esito = m_sheet->setCells(at.row(), at.column(), {{line->text()}});
     if (!esito.ok()) {
         m_refusedEditor = editor;
+        // The next keys replace what was refused, as in a spreadsheet.
+        line->selectAll();
         showRefusal(at, esito.errore);
         return false;
     }
@@ -176,8 +178,10 @@ void SheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
         return;
     }
     if (editor == m_refusedEditor) {
+        // Escape: the cell shows its value before, and the message goes.
         m_refusedEditor = nullptr;
         hideRefusal();
+        emit accepted();
     }
     QTableView::closeEditor(editor, hint);
 }
@@ -373,21 +377,43 @@ void SheetView::copy()
 
 void SheetView::showRefusal(const QModelIndex &index, const QString &message)
 {
-    const QRect cell = visualRect(index);
-    const int width = std::max(120, std::min(360, viewport()->width() - cell.left() - 4));
+    m_refusalIndex = index;
     m_refusal->setText(message);
+    placeRefusal();
+    m_refusal->show();
+    m_refusal->raise();
+    emit refused(message);
+}
+
+void SheetView::placeRefusal()
+{
+    if (!m_refusalIndex.isValid())
+        return;
+    const QRect cell = visualRect(m_refusalIndex);
+    const int width = std::max(120, std::min(360, viewport()->width() - cell.left() - 4));
     m_refusal->setFixedWidth(width);
     m_refusal->adjustSize();
     int top = cell.bottom() + 1;
     if (top + m_refusal->height() > viewport()->height())
         top = std::max(0, cell.top() - m_refusal->height() - 1);
     m_refusal->move(std::max(0, cell.left()), top);
-    m_refusal->show();
-    m_refusal->raise();
-    emit refused(message);
+}
+
+void SheetView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // The message follows its cell when the table scrolls.
+    placeRefusal();
+}
+
+void SheetView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    placeRefusal();
 }
 
 void SheetView::hideRefusal()
 {
+    m_refusalIndex = QPersistentModelIndex();
     m_refusal->hide();
 }

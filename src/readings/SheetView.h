@@ -12,8 +12,8 @@ class QLabel;
 // down (back to the column a run of Tabs began in), Tab confirms and moves right, Shift with
 // either moves back, Delete empties the cell, Ctrl+V pastes a block copied from a spreadsheet
 // from the current cell on (rows added as needed), Ctrl+C copies the selection. Every value
-// goes through the model's setCells: a refusal is shown in red at its cell, and what was typed
-// stays in the cell's editor until it is corrected or Escape drops it.
+// goes through the model's setCells: a refusal is shown in red under its cell, and what was
+// typed stays in the cell's editor, selected, until it is typed over or Escape drops it.
 class SheetView : public QTableView
 {
     Q_OBJECT
@@ -33,7 +33,8 @@ public:
     void finishEditing();
 
 signals:
-    // A value or block was refused (the message is shown at its cell) or went through.
+    // A value or block was refused (the message is shown at its cell), or went through (or a
+    // refused value was dropped with Escape).
     void refused(const QString &message);
     void accepted();
 
@@ -44,6 +45,8 @@ protected:
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 public slots:
     // A model reset drops every editor.
@@ -70,11 +73,13 @@ private:
     void clearCurrent();
     void showRefusal(const QModelIndex &index, const QString &message);
     void hideRefusal();
+    void placeRefusal();
     void returnToRefusedEditor();
 
     SheetModel *m_sheet = nullptr;
     QLabel *m_refusal = nullptr;
     QPersistentModelIndex m_editIndex;
+    QPersistentModelIndex m_refusalIndex;
     QPointer<QWidget> m_openEditor;
     QPointer<QWidget> m_refusedEditor;
     int m_tabAnchor = -1; // the column a run of Tabs began in

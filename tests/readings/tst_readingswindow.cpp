@@ -19,9 +19,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <cmath>
@@ -104,12 +106,15 @@ private slots:
     void pastedBlockFillsFromTheCurrentCell();
     void badValueRefusedAtItsCell_data();
     void badValueRefusedAtItsCell();
+    void refusalFollowsItsCellWhenTheTableScrolls();
     void badPasteChangesNothing();
     void timeEarlierThanTheRowBeforeRefused_data();
     void timeEarlierThanTheRowBeforeRefused();
     void timesAlreadyOutOfOrderStayEditable();
     void witnessGaugeTyped();
     void checksFollowEveryReading();
+    void unsettledStepsNamedAsSteps_data();
+    void unsettledStepsNamedAsSteps();
     void everyMidspanGaugeJudged();
     void stepsShowHoldAndCalculatedDeflection();
     void everyCycleShown();
@@ -325,6 +330,7 @@ void TestReadingsWindow::badValueRefusedAtItsCell()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     const LoadTest before = m_p->stato.letture();
+    const QString held = m_p->cell(row, column);
     Program::enter(m_p->readings(), row, column, typed);
     QCOMPARE(m_p->readings()->refusal(), message);
     QCOMPARE(labelText(m_p->window.get(), "LblStato"), message);
@@ -336,11 +342,44 @@ void TestReadingsWindow::badValueRefusedAtItsCell()
     QCOMPARE(m_p->current(), m_p->readingsModel()->index(row, column));
     auto *label = m_p->readings()->findChild<QLabel *>(QStringLiteral("LblRifiuto"));
     QVERIFY(label->geometry().top() >= m_p->readings()->visualRect(m_p->current()).bottom() - 1);
-    // Escape drops it; the cell shows what it held.
+    // Selected, so that what is typed next replaces it; the message stays while it is wrong.
+    QCOMPARE(editor->selectedText(), typed);
+    Program::type(QStringLiteral("z"));
+    QCOMPARE(editor->text(), QStringLiteral("z"));
+    QCOMPARE(m_p->readings()->refusal(), message);
+    // Escape drops it; the cell shows what it held, and the message goes.
     Program::key(Qt::Key_Escape);
+    QVERIFY(!qobject_cast<QLineEdit *>(Program::focus()));
+    QCOMPARE(m_p->cell(row, column), held);
     QCOMPARE(m_p->readings()->refusal(), QString());
+    QCOMPARE(labelText(m_p->window.get(), "LblStato"), QString());
     QCOMPARE(m_p->stato.letture(), before);
     QVERIFY(m_p->window->isVisible());
+}
+
+void TestReadingsWindow::refusalFollowsItsCellWhenTheTableScrolls()
+{
+    SheetView *view = m_p->readings();
+    view->setFixedSize(260, view->horizontalHeader()->height() + 4 * view->rowHeight(0));
+    QApplication::processEvents();
+    Program::enter(view, 2, A1, QStringLiteral("1,0x"));
+    auto *label = view->findChild<QLabel *>(QStringLiteral("LblRifiuto"));
+    const QModelIndex refused = view->model()->index(2, A1);
+    const auto besideItsCell = [&] {
+        const QRect cell = view->visualRect(refused);
+        const QRect at = label->geometry();
+        return at.left() == std::max(0, cell.left()) &&
+               (at.top() == cell.bottom() + 1 ||
+                at.top() == std::max(0, cell.top() - at.height() - 1));
+    };
+    QVERIFY(label->isVisible());
+    QVERIFY(besideItsCell());
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    view->verticalScrollBar()->setValue(1);
+    QVERIFY(view->horizontalScrollBar()->value() > 0);
+    QVERIFY(besideItsCell());
+    QCOMPARE(view->refusal(),
+             QStringLiteral("Riga 3, A1: La lettura «1,0x» non è un numero (in mm)."));
 }
 
 void TestReadingsWindow::badPasteChangesNothing()
@@ -492,6 +531,37 @@ void TestReadingsWindow::checksFollowEveryReading()
              qPrintable(labelText(w, "LblCause")));
     QVERIFY2(labelText(w, "LblCause").contains(QStringLiteral("una sola lettura")),
              qPrintable(labelText(w, "LblCause")));
+}
+
+void TestReadingsWindow::unsettledStepsNamedAsSteps_data()
+{
+    QTest::addColumn<QString>("step1");
+    QTest::addColumn<QString>("step2");
+    QTest::addColumn<QString>("line");
+    // Each step read twice, so that each can be judged settled or not.
+    QTest::newRow("one step") << "1;carico;200;1,04;0,02;0,02"
+                              << "2;carico;400;2,15;0,04;0,06"
+                              << "Gradino 2 non stabilizzato (tolleranza 0,01 mm).";
+    QTest::newRow("two steps") << "1;carico;200;1,09;0,02;0,02"
+                               << "2;carico;400;2,15;0,04;0,06"
+                               << "Gradini 1, 2 non stabilizzati (tolleranza 0,01 mm).";
+    QTest::newRow("none") << "1;carico;200;1,04;0,02;0,02"
+                          << "2;carico;400;2,12;0,04;0,04"
+                          << "Nessun gradino non stabilizzato (tolleranza 0,01 mm).";
+}
+
+void TestReadingsWindow::unsettledStepsNamedAsSteps()
+{
+    QFETCH(QString, step1);
+    QFETCH(QString, step2);
+    QFETCH(QString, line);
+    m_p->stato.setLetture(loadtest::make(QStringLiteral("F1:mezzeria A1:appoggio A2:appoggio"),
+                                         {QStringLiteral("0;carico;0;0,00;0,00;0,00"),
+                                          QStringLiteral("1;carico;200;1,04;0,02;0,02"), step1,
+                                          QStringLiteral("2;carico;400;2,12;0,04;0,04"), step2,
+                                          QStringLiteral("3;scarico;200;1,35;0,03;0,03"),
+                                          QStringLiteral("4;scarico;0;0,25;0,01;0,01")}));
+    QCOMPARE(labelText(m_p->window.get(), "LblStabilizzazione"), line);
 }
 
 void TestReadingsWindow::everyMidspanGaugeJudged()
