@@ -4,6 +4,7 @@
 
 #include "core/LoadTest.h"
 #include "print/ArchiveReader.h"
+#include "print/BatchFileName.h"
 #include "print/DocumentPrinter.h"
 #include "print/DocumentText.h"
 #include "print/PrintCommand.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -80,113 +80,6 @@ int printWithReadings(ToolStreams io, const QString &archive, qint64 counter,
 
 // The batch: one PDF per record of the archive, each named after its record.
 
-// The owner's part of a PDF's name at most this long in UTF-8: 25 characters of the program's
-// owner field fit whatever they are, and with the counter, the dash and ".pdf" the name stays
-// far below the 255 bytes of Linux file systems, the 143 of an encrypted home folder, and the
-// 260 characters of a whole Windows path on an office's shared folder.
-constexpr qsizetype kOwnerBytes = 100;
-
-// What no file name nor line on a terminal should hold: control characters (a line break, a
-// tab, the escape that starts a terminal's commands), the invisible characters that turn text
-// around or hide in it (format marks, line and paragraph separators), and what is no character
-// at all (a surrogate alone, a code point Unicode does not assign).
-bool controlOrInvisible(char32_t c)
-{
-    if (c < 0x20 || c == 0x7f)
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// What a file name cannot hold on the systems an office shares files on: the above, the path
-// separators and the rest of what Windows refuses.
-bool unsafeInName(char32_t c)
-{
-    return controlOrInvisible(c) || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(c)));
-}
-
-// text with "_" for each character unsafe says.
-template <typename Unsafe> QString replacing(const QString &text, Unsafe unsafe)
-{
-    QString safe;
-    safe.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            if (unsafe(QChar::surrogateToUcs4(c, text.at(i + 1))))
-                safe += QLatin1Char('_');
-            else
-                safe += text.mid(i, 2);
-            ++i;
-        } else {
-            safe += unsafe(c.unicode()) ? QChar(u'_') : c;
-        }
-    }
-    return safe;
-}
-
-// A line for the terminal: what the archive holds can carry a terminal's commands.
-QString forTerminal(const QString &line)
-{
-    return replacing(line, [](char32_t c) { return c != U'\n' && controlOrInvisible(c); });
-}
-
-// The longest start of text within bytes in UTF-8, cut between two characters as a reader
-// sees them (a letter stays with its accent), or between code points when the first one is
-// already longer.
-QString cutToBytes(const QString &text, qsizetype bytes)
-{
-    if (text.toUtf8().size() <= bytes)
-        return text;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype kept = 0;
-    qsizetype used = 0;
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        used += QStringView(text).mid(kept, at - kept).toUtf8().size();
-        if (used > bytes)
-            break;
-        kept = at;
-    }
-    if (kept > 0)
-        return text.left(kept);
-    QString cut;
-    used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        used += QStringView(text).mid(i, units).toUtf8().size();
-        if (used > bytes)
-            break;
-        cut += text.mid(i, units);
-        i += units;
-    }
-    return cut;
-}
-
-// "12-Rossi Mario.pdf": the counter, then the owner trimmed, with what a file name cannot hold
-// as "_", cut to its length; "12.pdf" for a record without an owner.
-QString stampaFileName(qint64 counter, const QString &owner)
-{
-    const QString safe =
-        cutToBytes(
-            replacing(owner.normalized(QString::NormalizationForm_C).trimmed(), unsafeInName),
-            kOwnerBytes)
-            .trimmed();
-    // The counter leads: no name starts with a dot or a dash, none is a name Windows keeps for
-    // itself (CON, NUL), and two owners that give the same text still give two files.
-    if (safe.isEmpty())
-        return QStringLiteral("%1.pdf").arg(counter);
-    return QStringLiteral("%1-%2.pdf").arg(QString::number(counter), safe);
-}
-
 struct Batch
 {
     ToolStreams io;
@@ -218,7 +111,7 @@ QString recordName(qint64 counter, const QString &owner)
 {
     if (owner.isEmpty())
         return QStringLiteral("Lavoro numero %1").arg(counter);
-    const QString shown = cutToBytes(owner, kOwnerBytes);
+    const QString shown = BatchFileName::cutToBytes(owner, BatchFileName::ownerBytes);
     return QStringLiteral("Lavoro numero %1 (%2%3)")
         .arg(QString::number(counter), shown,
              shown.size() < owner.size() ? QStringLiteral("\u2026") : QString());
@@ -277,7 +170,7 @@ RecordOutcome printRecord(Batch &batch, qint64 counter)
     }
     if (!esito.ok())
         return notPrinted(counter, owner, esito.errore);
-    const QString pdf = batch.folder.filePath(stampaFileName(counter, owner));
+    const QString pdf = batch.folder.filePath(BatchFileName::of(counter, owner));
     int pages = 0;
     esito = DocumentPrinter::toPdf(document, pdf, &pages);
     if (!esito.ok())
@@ -288,7 +181,7 @@ RecordOutcome printRecord(Batch &batch, qint64 counter)
 
 void tell(Batch &batch, const RecordOutcome &result)
 {
-    const QString line = forTerminal(result.line);
+    const QString line = BatchFileName::forTerminal(result.line);
     switch (result.outcome) {
     case Outcome::Printed:
         ++batch.printed;
