@@ -2,17 +2,10 @@
 
 #include "storage/ReadingsArchive.h"
 
-#include "ArchiveReader.h"
-#include "DiagramObject.h"
-#include "DocumentPrinter.h"
-#include "DocumentText.h"
-#include "ReadingsOutcome.h"
+#include "PrintCommand.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
-#include "TemplateRenderer.h"
-#include "VerbaleValues.h"
 #include "core/LoadTest.h"
-#include "core/LoadTestAnalysis.h"
 #include "core/StatoLavoro.h"
 #include "storage/ArchiveColumns.h"
 #include "storage/ArchiveTexts.h"
@@ -20,7 +13,6 @@
 #include "ui/ProgramEnd.h"
 
 #include <QApplication>
-#include <QTextDocument>
 
 namespace {
 
@@ -29,6 +21,12 @@ constexpr int kPreviewLeft = 70;
 constexpr int kPreviewTop = 50;
 constexpr int kPreviewWidth = 850;
 constexpr int kPreviewHeight = 700;
+
+// The test report's line of the table of documents.
+const PrintableDocument &verbale()
+{
+    return *PrintCommand::documentNamed(QStringLiteral("verbale"));
+}
 
 std::optional<qint64> counterOf(const ArchiveRecord &record)
 {
@@ -53,39 +51,30 @@ QString VerbaleReport::noReadingsMessage(std::optional<qint64> counter)
         .arg(*counter);
 }
 
-Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readings,
-                             PrintedDocument &document, const QString &templateName, QString *html)
+Esito VerbaleReport::check(const ArchiveRecord &record, const LoadTest &readings)
 {
     if (!hasReadings(readings))
         return Esito::rifiuto(noReadingsMessage(counterOf(record)));
-    TemplateRenderer renderer;
-    Esito esito = renderer.load(templateName);
-    if (!esito.ok())
-        return esito;
-    const LoadTestAnalysis analysis(readings, VerbaleValues::jobOf(record));
-    // The outcome of these readings, wherever the record comes from.
-    ArchiveRecord withOutcome = record;
-    ReadingsOutcome::attach(withOutcome, readings);
-    QString rendered;
-    esito =
-        renderer.render(withOutcome, rendered, {{diagramInsert(), DiagramObject::placeholder()}},
-                        VerbaleValues::of(record, readings, analysis));
-    if (!esito.ok())
-        return esito;
+    return Esito::fatto();
+}
 
-    std::unique_ptr<QTextDocument> text = DocumentText::fromHtml(rendered);
-    DiagramObject::embed(*text);
-    const QString title = text->metaInformation(QTextDocument::DocumentTitle);
-    PrintedDocument printed;
-    printed.parts << DocumentPart{0, DocumentText::headingOf(title, record)};
-    printed.objects << DocumentObject{
-        DiagramObject::objectType,
-        std::make_shared<DiagramObject>(DiagramObject::dataOf(analysis))};
-    printed.metadata = DocumentText::metadataOf(title, record);
-    printed.text = std::move(text);
-    document = std::move(printed);
+Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readings,
+                             PrintedDocument &document, const QString &templateName, QString *html)
+{
+    DocumentMaker maker(verbale());
+    const RecordToPrint job{record, readings};
+    Esito esito = maker.check(job);
+    if (esito.ok())
+        esito = maker.load(templateName);
+    PrintedDocument made;
+    QStringList pages;
+    if (esito.ok())
+        esito = maker.make({job}, made, &pages);
+    if (!esito.ok())
+        return esito;
+    document = std::move(made);
     if (html)
-        *html = rendered;
+        *html = pages.first();
     return Esito::fatto();
 }
 
@@ -129,32 +118,8 @@ Esito VerbaleReport::printArchived(const QString &archive, qint64 counter,
                                    const ReadingsOfRecord &readings, const QString &pdf, int *pages,
                                    QString *title)
 {
-    SelectionFormula formula;
-    Esito esito = SelectionFormula::parse(SelectionFormula::forCounter(counter), formula);
-    if (!esito.ok())
-        return esito;
-    QList<ArchiveRecord> records;
-    esito = ArchiveReader::read(archive, formula, records);
-    if (!esito.ok())
-        return esito;
-    if (records.isEmpty())
-        return Esito::rifiuto(QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-                                  .arg(archive)
-                                  .arg(counter));
-    LoadTest test;
-    esito = readings ? readings(archive, counter, test) : noReadings(archive, counter, test);
-    if (!esito.ok())
-        return esito;
-    if (!hasReadings(test))
-        return Esito::rifiuto(noReadingsMessage(counter));
-    PrintedDocument document;
-    esito = produce(records.first(), test, document);
-    if (!esito.ok())
-        return esito;
-    esito = DocumentPrinter::toPdf(document, pdf, pages);
-    if (esito.ok() && title)
-        *title = document.metadata.title;
-    return esito;
+    DocumentMaker maker(verbale());
+    return maker.printArchived(archive, counter, readings, pdf, pages, title);
 }
 
 ReadingsOfRecord VerbaleReport::archiveReadings()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ArchiveRecord.h"
+#include "DocumentMaker.h"
 #include "PrintedDocument.h"
 #include "core/Esito.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class Dialogs;
@@ -16,12 +16,6 @@ class QWidget;
 class ReportPreview;
 class StatoLavoro;
 struct Lavoro;
-
-// The readings of an archived job: from the archive file and the record's counter, the job's
-// LoadTest (gauges, rows and settings), left empty when the job has none. A refusal says why in
-// Italian (the archive cannot be read, ...).
-using ReadingsOfRecord =
-    std::function<Esito(const QString &archive, qint64 counter, LoadTest &readings)>;
 
 // What the preview of the report needs of the window that asks for it.
 struct VerbaleHost
@@ -34,10 +28,10 @@ struct VerbaleHost
 
 // The fifth document, "VERBALE DI PROVA DI CARICO": a job and the readings of its load test
 // through the template verbale.rpt (looked up as every template is), with the load–deflection
-// diagram drawn inside it, on the same pages, preview, printer and PDF/A as the other four. It
-// renders from a record's column texts and a LoadTest, wherever they come from: the job in
-// memory (the readings window) or an archive (the command line). A job without readings is
-// refused with a message that says so.
+// diagram drawn inside it, on the same road (DocumentMaker) to the same pages, preview, printer
+// and PDF/A as the other four. It renders from a record's column texts and a LoadTest, wherever
+// they come from: the job in memory (the readings window) or an archive (the command line). A
+// job without readings is refused with a message that says so.
 class VerbaleReport
 {
 public:
@@ -51,6 +45,9 @@ public:
 
     // Whether a job's readings make a report: gauges and rows.
     static bool hasReadings(const LoadTest &readings);
+
+    // Refuses readings that make no report (none), with its message.
+    static Esito check(const ArchiveRecord &record, const LoadTest &readings);
 
     // The finished document. html, when given, receives what the template rendered.
     static Esito produce(const ArchiveRecord &record, const LoadTest &readings,

@@ -5,36 +5,18 @@
 #include "core/LoadTest.h"
 #include "print/ArchiveReader.h"
 #include "print/BatchFileName.h"
+#include "print/DocumentMaker.h"
 #include "print/DocumentPrinter.h"
 #include "print/DocumentText.h"
 #include "print/PrintCommand.h"
-#include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
-#include "print/TemplateRenderer.h"
 #include "print/VerbaleReport.h"
-#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
-
-// The report control tells its refusals through the dialog seam: here they are kept, to be
-// written on standard error.
-class KeptMessages : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text) override { messages << text; }
-    QString inputBox(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
-    void setPointer(Pointer) override {}
-
-    QStringList messages;
-};
 
 QString documentNames()
 {
@@ -65,19 +47,6 @@ int printed(ToolStreams io, const QString &pdf, const QString &title,
     return 0;
 }
 
-// The test report: the record with the readings of its load test.
-int printWithReadings(ToolStreams io, const QString &archive, qint64 counter,
-                      const PrintableDocument &document, const QString &pdf)
-{
-    int pages = 0;
-    QString title;
-    const Esito esito = VerbaleReport::printArchived(
-        archive, counter, VerbaleReport::archiveReadings(), pdf, &pages, &title);
-    if (!esito.ok())
-        return fail(io, esito.errore);
-    return printed(io, pdf, title, document, counter, pages);
-}
-
 // The batch: one PDF per record of the archive, each named after its record.
 
 struct Batch
@@ -86,7 +55,7 @@ struct Batch
     QString archive;
     const PrintableDocument &document;
     QDir folder;
-    TemplateRenderer renderer; // the template, read once for the whole batch
+    DocumentMaker maker; // with the template, read once for the whole batch
     qint64 printed = 0;
     qint64 skipped = 0;
     qint64 failed = 0;
@@ -123,51 +92,29 @@ RecordOutcome notPrinted(qint64 counter, const QString &owner, const QString &wh
             QStringLiteral("%1 non stampato: %2").arg(recordName(counter, owner), why)};
 }
 
-// The record as it is now: read when its turn comes, so that one deleted by another program
-// since the batch began is told as such.
-Esito readRecord(const Batch &batch, qint64 counter, ArchiveRecord &record, bool &found)
-{
-    SelectionFormula formula;
-    Esito esito = SelectionFormula::parse(SelectionFormula::forCounter(counter), formula);
-    QList<ArchiveRecord> records;
-    if (esito.ok())
-        esito = ArchiveReader::read(batch.archive, formula, records);
-    found = !records.isEmpty();
-    if (found)
-        record = records.first();
-    return esito;
-}
-
+// The record as it is now, with its readings for a document that prints them: read when its
+// turn comes, so that one deleted by another program since the batch began is told as such.
 RecordOutcome printRecord(Batch &batch, qint64 counter)
 {
-    ArchiveRecord record;
+    RecordToPrint record;
     bool found = false;
-    Esito esito = readRecord(batch, counter, record, found);
-    if (!esito.ok())
-        return notPrinted(counter, QString(), esito.errore);
+    Esito esito = batch.maker.readArchived(batch.archive, counter, VerbaleReport::archiveReadings(),
+                                           record, found);
     if (!found)
         return notPrinted(counter, QString(),
-                          QStringLiteral("nell'archivio \"%1\" non c'è più: è stato eliminato "
-                                         "durante la stampa.")
-                              .arg(batch.archive));
-    const QString owner = DocumentText::stored(record, "Proprietario");
+                          esito.ok() ? QStringLiteral("nell'archivio \"%1\" non c'è più: è stato "
+                                                      "eliminato durante la stampa.")
+                                           .arg(batch.archive)
+                                     : esito.errore);
+    const QString owner = DocumentText::stored(record.record, "Proprietario");
+    if (!esito.ok())
+        return notPrinted(counter, owner, esito.errore);
+    if (batch.document.withReadings && !VerbaleReport::hasReadings(record.readings))
+        return {Outcome::Skipped,
+                QStringLiteral("%1 saltato: non ha letture della prova di carico.")
+                    .arg(recordName(counter, owner))};
     PrintedDocument document;
-    if (batch.document.withReadings) {
-        LoadTest readings;
-        esito = VerbaleReport::archiveReadings()(batch.archive, counter, readings);
-        if (!esito.ok())
-            return notPrinted(counter, owner, esito.errore);
-        if (!VerbaleReport::hasReadings(readings))
-            return {Outcome::Skipped,
-                    QStringLiteral("%1 saltato: non ha letture della prova di carico.")
-                        .arg(recordName(counter, owner))};
-        esito = VerbaleReport::produce(record, readings, document, batch.renderer.filePath());
-    } else {
-        QString html;
-        esito = batch.renderer.render(record, html);
-        if (esito.ok())
-            document = ReportControl::documentOf({html}, {record});
-    }
+    esito = batch.maker.make({record}, document);
     if (!esito.ok())
         return notPrinted(counter, owner, esito.errore);
     const QString pdf = batch.folder.filePath(BatchFileName::of(counter, owner));
@@ -225,8 +172,8 @@ int printAll(ToolStreams io, const QString &archive, const PrintableDocument &do
                             : QStringLiteral("La cartella \"%1\" non esiste: crearla e "
                                              "ripetere la stampa.")
                                   .arg(folderName));
-    Batch batch{io, archive, document, QDir(folderName), {}};
-    Esito esito = batch.renderer.load(document.templateFile);
+    Batch batch{io, archive, document, QDir(folderName), DocumentMaker(document)};
+    Esito esito = batch.maker.load();
     if (!esito.ok())
         return fail(io, esito.errore);
     QList<qint64> counters;
@@ -282,29 +229,12 @@ int runStampa(const QStringList &args, ToolStreams io)
             io,
             QStringLiteral("Il file da scrivere deve avere l'estensione .pdf: \"%1\".").arg(pdf));
 
-    const QString formula = SelectionFormula::forCounter(*counter);
-    SelectionFormula parsed;
-    SelectionFormula::parse(formula, parsed);
-    QList<ArchiveRecord> records;
-    const Esito read = ArchiveReader::read(archive, parsed, records);
-    if (!read.ok())
-        return fail(io, read.errore);
-    if (records.isEmpty())
-        return fail(io, QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-                            .arg(archive, QString::number(*counter)));
-
-    if (document->withReadings)
-        return printWithReadings(io, archive, *counter, *document, pdf);
-
-    KeptMessages messages;
-    ReportControl control(messages);
-    control.setDestination(ReportControl::Destination::File);
-    control.setReportFileName(document->templateFile);
-    control.setSelectionFormula(formula);
-    control.setDataFile(archive);
-    control.setPrintFileName(pdf);
-    if (!control.start().ok())
-        return fail(io, messages.messages.join(QLatin1Char('\n')));
-    return printed(io, pdf, control.printed().metadata.title, *document, *counter,
-                   control.pagesWritten());
+    DocumentMaker maker(*document);
+    int pages = 0;
+    QString title;
+    const Esito esito = maker.printArchived(archive, *counter, VerbaleReport::archiveReadings(),
+                                            pdf, &pages, &title);
+    if (!esito.ok())
+        return fail(io, esito.errore);
+    return printed(io, pdf, title, *document, *counter, pages);
 }
