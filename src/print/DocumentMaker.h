@@ -64,7 +64,7 @@ public:
                        RecordToPrint &record, bool &found) const;
 
     // What refuses a record before any template sees it: for a document with readings, none
-    // ("Il lavoro numero 12 non ha letture…").
+    // ("Il lavoro numero 12 non ha letture…"), or more than one report prints.
     Esito check(const RecordToPrint &record) const;
 
     // The printed document of the records, in their order, each from a new page, through the

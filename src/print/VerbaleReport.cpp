@@ -13,6 +13,9 @@
 #include "ui/ProgramEnd.h"
 
 #include <QApplication>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,10 +54,32 @@ QString VerbaleReport::noReadingsMessage(std::optional<qint64> counter)
         .arg(*counter);
 }
 
+QString VerbaleReport::tooManyMessage(qint64 rows, qint64 gauges)
+{
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const auto count = [&italian](qint64 n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(italian.toString(n),
+                                           QString::fromUtf8(n == 1 ? one : many));
+    };
+    const qint64 readings = rows * gauges;
+    const qint64 reports =
+        std::max((readings + maxReadings - 1) / maxReadings, (rows + maxRows - 1) / maxRows);
+    return QStringLiteral("Le letture della prova di carico sono troppe per un solo verbale: "
+                          "%1 per %2 fanno %3, e un verbale ne stampa al massimo %4, in non più "
+                          "di %5; per stamparle tutte servirebbero %6 verbali.")
+        .arg(count(rows, "riga", "righe"), count(gauges, "comparatore", "comparatori"),
+             count(readings, "lettura", "letture"), italian.toString(maxReadings),
+             count(maxRows, "riga", "righe"), italian.toString(reports));
+}
+
 Esito VerbaleReport::check(const ArchiveRecord &record, const LoadTest &readings)
 {
     if (!hasReadings(readings))
         return Esito::rifiuto(noReadingsMessage(counterOf(record)));
+    const qint64 rows = readings.rows().size();
+    const qint64 gauges = readings.gauges().size();
+    if (rows > maxRows || rows * gauges > maxReadings)
+        return Esito::rifiuto(tooManyMessage(rows, gauges));
     return Esito::fatto();
 }
 
