@@ -97,9 +97,9 @@ void ReportControl::showPreview()
 {
     // The preview is a window of its own: it must outlive the archive window that owns this
     // control, so it gets no parent and shares the finished document.
-    auto *preview = new ReportPreview(m_printed, m_dialogs, QFileInfo(m_reportFileName).fileName());
-    preview->setGeometry(m_left, m_top, m_width, m_height);
-    preview->show();
+    ReportPreview *preview =
+        ReportPreview::open(m_printed, m_dialogs, QFileInfo(m_reportFileName).fileName(),
+                            QRect(m_left, m_top, m_width, m_height));
     m_preview = preview;
     emit previewOpened(preview);
 }

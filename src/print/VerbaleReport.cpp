@@ -19,12 +19,6 @@
 
 namespace {
 
-// Where the other documents' preview opens.
-constexpr int kPreviewLeft = 70;
-constexpr int kPreviewTop = 50;
-constexpr int kPreviewWidth = 850;
-constexpr int kPreviewHeight = 700;
-
 // The test report's line of the table of documents.
 const PrintableDocument &verbale()
 {
@@ -130,10 +124,9 @@ ReportPreview *VerbaleReport::preview(const VerbaleHost &host, const ArchiveReco
     // A window of its own beside the one that asked, as the other documents' preview. While a
     // modal window runs (the readings window, when it is one) no other window takes input: the
     // preview is then that window's child, usable, and closes with it.
-    auto *preview = new ReportPreview(std::move(document), *host.dialogs, templateFile(),
-                                      QApplication::activeModalWidget());
-    preview->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
-    preview->show();
+    ReportPreview *preview =
+        ReportPreview::open(std::move(document), *host.dialogs, templateFile(),
+                            ReportPreview::documentsPlace(), QApplication::activeModalWidget());
     if (host.programEnd)
         QObject::connect(host.programEnd, &ProgramEnd::ending, preview, &QWidget::close);
     return preview;
