@@ -121,7 +121,7 @@ Esito DocumentMaker::render(const RecordToPrint &record, Page &page)
     const LoadTestAnalysis analysis(record.readings, VerbaleValues::jobOf(record.record));
     // The outcome of these readings, wherever the record comes from.
     ArchiveRecord withOutcome = record.record;
-    ReadingsOutcome::attach(withOutcome, record.readings);
+    ReadingsOutcome::attach(withOutcome, analysis);
     esito = m_renderer->render(withOutcome, page.html,
                                {{VerbaleReport::diagramInsert(), DiagramObject::placeholder()}},
                                VerbaleValues::of(record.record, record.readings, analysis));
