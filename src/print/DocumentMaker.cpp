@@ -93,7 +93,11 @@ Esito DocumentMaker::readArchived(const QString &archive, qint64 counter,
 {
     found = false;
     QList<ArchiveRecord> records;
-    Esito esito = ArchiveReader::read(archive, SelectionFormula::ofCounter(counter), records);
+    // A document with readings reads them here and takes their outcome from its own analysis.
+    const SelectionFormula formula = SelectionFormula::ofCounter(counter);
+    Esito esito = m_document.withReadings
+                      ? ArchiveReader::readWithoutOutcome(archive, formula, records)
+                      : ArchiveReader::read(archive, formula, records);
     if (!esito.ok() || records.isEmpty())
         return esito;
     found = true;

@@ -56,8 +56,9 @@ public:
     // The full name of the template loaded.
     QString templatePath() const;
 
-    // The record of counter, read only from the archive, with the outcome of its readings
-    // and, for a document that prints them, the readings from readings. found is false when
+    // The record of counter, read only from the archive, with the outcome of its readings;
+    // for a document that prints them, with the readings from readings instead, read once (their
+    // outcome comes from the analysis that makes the document). found is false when
     // the archive has no such record; when only the readings are refused, record holds the
     // archive's texts.
     Esito readArchived(const QString &archive, qint64 counter, const ReadingsOfRecord &readings,
