@@ -95,9 +95,9 @@ Esito DocumentMaker::readArchived(const QString &archive, qint64 counter,
     QList<ArchiveRecord> records;
     // A document with readings reads them here and takes their outcome from its own analysis.
     const SelectionFormula formula = SelectionFormula::ofCounter(counter);
-    Esito esito = m_document.withReadings
-                      ? ArchiveReader::readWithoutOutcome(archive, formula, records)
-                      : ArchiveReader::read(archive, formula, records);
+    const Esito esito = m_document.withReadings
+                            ? ArchiveReader::readWithoutOutcome(archive, formula, records)
+                            : ArchiveReader::read(archive, formula, records);
     if (!esito.ok() || records.isEmpty())
         return esito;
     found = true;
