@@ -56,16 +56,16 @@ public:
     // The full name of the template loaded.
     QString templatePath() const;
 
-    // The record of counter, read only from the archive, with the outcome of its readings;
-    // for a document that prints them, with the readings from readings instead, read once (their
-    // outcome comes from the analysis that makes the document). found is false when
-    // the archive has no such record; when only the readings are refused, record holds the
+    // The record of counter, read only from the archive, with the outcome of its readings; for
+    // a document that prints them, with the readings from readings instead, read once (their
+    // outcome comes from the analysis that makes the document). found is false when the
+    // archive has no such record; when only the readings are refused, record holds the
     // archive's texts.
     Esito readArchived(const QString &archive, qint64 counter, const ReadingsOfRecord &readings,
                        RecordToPrint &record, bool &found) const;
 
     // What refuses a record before any template sees it: for a document with readings, none
-    // ("Il lavoro numero 12 non ha letture…"), or more than one report prints.
+    // ("Il lavoro numero 12 non ha letture…"), or more of them than one report prints.
     Esito check(const RecordToPrint &record) const;
 
     // The printed document of the records, in their order, each from a new page, through the
