@@ -229,11 +229,17 @@ template <typename Work> Esito withArchive(const QString &file, Work work)
 Esito ArchiveReader::read(const QString &file, const SelectionFormula &formula,
                           QList<ArchiveRecord> &records)
 {
-    const Esito esito = withArchive(
-        file, [&](QSqlDatabase &db) { return selectRecords(db, file, formula, records); });
+    const Esito esito = readWithoutOutcome(file, formula, records);
     if (esito.ok())
         ReadingsOutcome::attachFromArchive(file, records);
     return esito;
+}
+
+Esito ArchiveReader::readWithoutOutcome(const QString &file, const SelectionFormula &formula,
+                                        QList<ArchiveRecord> &records)
+{
+    return withArchive(file,
+                       [&](QSqlDatabase &db) { return selectRecords(db, file, formula, records); });
 }
 
 Esito ArchiveReader::counters(const QString &file, QList<qint64> &counters)

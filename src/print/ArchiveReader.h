@@ -16,6 +16,10 @@ public:
     // (ReadingsOutcome); a refusal names the file and the cause.
     static Esito read(const QString &file, const SelectionFormula &formula,
                       QList<ArchiveRecord> &records);
+    // The same without the outcome of their readings, for a caller that reads the readings
+    // itself: they are read once.
+    static Esito readWithoutOutcome(const QString &file, const SelectionFormula &formula,
+                                    QList<ArchiveRecord> &records);
     // The counters of all its records in order, to be read one by one (a batch over a whole
     // archive holds one record at a time).
     static Esito counters(const QString &file, QList<qint64> &counters);

@@ -99,18 +99,21 @@ void PrintCommand::run(const PrintHost &host)
         host.window, choicePrompt(), QStringLiteral("SCELTA DI STAMPA"), QStringLiteral("3"));
     if (answer.isEmpty())
         return;
-    // Only the exact texts "1" to "4" choose a document: " 1", "1 " and "1." choose none.
-    const qsizetype document = QStringList{QStringLiteral("1"), QStringLiteral("2"),
-                                           QStringLiteral("3"), QStringLiteral("4")}
-                                   .indexOf(answer);
+    // Only the exact number of a line ("1" to "4") chooses a document: " 1", "1 " and "1."
+    // choose none.
+    QStringList numbers;
+    for (qsizetype line = 1; line <= choiceLines().size(); ++line)
+        numbers << QString::number(line);
+    const qsizetype document = numbers.indexOf(answer);
     if (document < 0)
         return;
 
     ReportControl *control = reportControlOf(*record->owner, dialogs);
-    control->setWindowLeft(70);
-    control->setWindowTop(50);
-    control->setWindowWidth(850);
-    control->setWindowHeight(700);
+    const QRect place = ReportPreview::documentsPlace();
+    control->setWindowLeft(place.left());
+    control->setWindowTop(place.top());
+    control->setWindowWidth(place.width());
+    control->setWindowHeight(place.height());
     control->setDestination(ReportControl::Destination::Window);
     control->setReportFileName(templateNames().at(document));
     control->setSelectionFormula(SelectionFormula::forCounter(record->counter));

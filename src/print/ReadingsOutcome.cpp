@@ -30,6 +30,12 @@ void ReadingsOutcome::attach(ArchiveRecord &record, const LoadTest &readings)
     record.insert(outcomeName(), of(record, readings));
 }
 
+void ReadingsOutcome::attach(ArchiveRecord &record, const LoadTestAnalysis &analysis)
+{
+    record.remove(unreadableName());
+    record.insert(outcomeName(), analysis.outcomeText());
+}
+
 void ReadingsOutcome::attachFromArchive(const QString &archive, QList<ArchiveRecord> &records)
 {
     const ReadingsOfRecord read = VerbaleReport::archiveReadings();

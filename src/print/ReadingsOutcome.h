@@ -8,6 +8,7 @@
 #include <QString>
 
 class LoadTest;
+class LoadTestAnalysis;
 
 // The outcome of a job's load test as every document sees it: {{esito_prova}}, the outcome text
 // of the checks of its readings ("PROVA SUPERATA", ...), empty for a job without readings, and
@@ -26,6 +27,8 @@ public:
     static QString of(const ArchiveRecord &record, const LoadTest &readings);
     // The record with the outcome of these readings in it.
     static void attach(ArchiveRecord &record, const LoadTest &readings);
+    // The same from their analysis already made, for readings that make a report.
+    static void attach(ArchiveRecord &record, const LoadTestAnalysis &analysis);
     // Each record with the outcome of the readings the archive holds for it.
     static void attachFromArchive(const QString &archive, QList<ArchiveRecord> &records);
 

@@ -1,22 +1,14 @@
 #include "ReportControl.h"
 
 #include "ArchiveReader.h"
+#include "DocumentMaker.h"
 #include "DocumentPrinter.h"
-#include "DocumentText.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
-#include "TemplateRenderer.h"
 #include "ui/Dialogs.h"
 
 #include <QFileInfo>
 #include <QPrinter>
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
-
-#include <memory>
 
 namespace {
 
@@ -30,40 +22,6 @@ QString noRecordMessage(const QString &formula)
 }
 
 } // namespace
-
-// Several records make one document, each record starting on a new page.
-PrintedDocument ReportControl::documentOf(const QStringList &pages,
-                                          const QList<ArchiveRecord> &records)
-{
-    PrintedDocument printed;
-    auto document = pages.size() == 1 ? DocumentText::fromHtml(pages.first())
-                                      : DocumentText::fromHtml(QString());
-    QString title;
-    if (pages.size() == 1) {
-        title = document->metaInformation(QTextDocument::DocumentTitle);
-        printed.parts << DocumentPart{0, DocumentText::headingOf(title, records.first())};
-    } else {
-        QTextCursor cursor(document.get());
-        for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (i > 0) {
-                QTextBlockFormat pageBreak;
-                pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                cursor.insertBlock(pageBreak);
-            }
-            const std::unique_ptr<QTextDocument> page = DocumentText::fromHtml(pages[i]);
-            if (i == 0) {
-                title = page->metaInformation(QTextDocument::DocumentTitle);
-                document->setMetaInformation(QTextDocument::DocumentTitle, title);
-            }
-            printed.parts << DocumentPart{cursor.block().blockNumber(),
-                                          DocumentText::headingOf(title, records.at(i))};
-            cursor.insertFragment(QTextDocumentFragment(page.get()));
-        }
-    }
-    printed.metadata = DocumentText::metadataOf(title, records.first());
-    printed.text = std::move(document);
-    return printed;
-}
 
 ReportControl::ReportControl(Dialogs &dialogs, QObject *parent)
     : QObject(parent), m_dialogs(dialogs)
@@ -93,14 +51,16 @@ Esito ReportControl::start()
     return esito;
 }
 
+// The design's interface over the one road: the formula picks the records, the template is
+// a document of its own.
 Esito ReportControl::produce()
 {
     SelectionFormula formula;
     Esito esito = SelectionFormula::parse(m_formula, formula);
     if (!esito.ok())
         return esito;
-    TemplateRenderer renderer;
-    esito = renderer.load(m_reportFileName);
+    DocumentMaker maker(DocumentMaker::ofTemplate(m_reportFileName));
+    esito = maker.load();
     if (!esito.ok())
         return esito;
     QList<ArchiveRecord> records;
@@ -109,17 +69,10 @@ Esito ReportControl::produce()
         return esito;
     if (records.isEmpty())
         return Esito::rifiuto(noRecordMessage(m_formula));
-    QStringList pages;
-    for (const ArchiveRecord &record : records) {
-        QString html;
-        esito = renderer.render(record, html);
-        if (!esito.ok())
-            return esito;
-        pages << html;
-    }
-    m_html = pages;
-    m_printed = documentOf(pages, records);
-    return Esito::fatto();
+    QList<RecordToPrint> toPrint;
+    for (const ArchiveRecord &record : records)
+        toPrint << RecordToPrint{record, LoadTest()};
+    return maker.make(toPrint, m_printed, &m_html);
 }
 
 Esito ReportControl::deliver()
@@ -144,9 +97,9 @@ void ReportControl::showPreview()
 {
     // The preview is a window of its own: it must outlive the archive window that owns this
     // control, so it gets no parent and shares the finished document.
-    auto *preview = new ReportPreview(m_printed, m_dialogs, QFileInfo(m_reportFileName).fileName());
-    preview->setGeometry(m_left, m_top, m_width, m_height);
-    preview->show();
+    ReportPreview *preview =
+        ReportPreview::open(m_printed, m_dialogs, QFileInfo(m_reportFileName).fileName(),
+                            QRect(m_left, m_top, m_width, m_height));
     m_preview = preview;
     emit previewOpened(preview);
 }

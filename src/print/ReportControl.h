@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ArchiveRecord.h"
 #include "PrintedDocument.h"
 #include "ReportPreview.h"
 #include "core/Esito.h"
@@ -18,8 +17,9 @@ class QTextDocument;
 
 // The archive window's report control CrystalReport1: it takes the preview geometry, the
 // destination, the template, the record-selection formula and the archive file, and on
-// "start" reads the records the formula picks, renders each through the template and shows
-// the result. Every failure is a message; nothing ends the program.
+// "start" reads the records the formula picks and sends them down the one road to a printed
+// document (DocumentMaker), then shows it, prints it or writes its PDF. Every failure is a
+// message; nothing ends the program.
 class ReportControl : public QObject
 {
     Q_OBJECT
@@ -61,10 +61,6 @@ public:
 
     // Runs the report; a refusal has already been shown to the user.
     Esito start();
-
-    // The finished document of records rendered through a template (their HTML in the same
-    // order): the records of a formula, each from a new page, or one record alone.
-    static PrintedDocument documentOf(const QStringList &html, const QList<ArchiveRecord> &records);
 
     // What the last start produced (nothing when it failed): the HTML of each record, in counter
     // order, and the finished document (all records, each from a new page).

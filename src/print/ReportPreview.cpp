@@ -44,6 +44,15 @@ ReportPreview::ReportPreview(PrintedDocument document, Dialogs &dialogs, const Q
 
 ReportPreview::~ReportPreview() = default;
 
+ReportPreview *ReportPreview::open(PrintedDocument document, Dialogs &dialogs,
+                                   const QString &reportName, const QRect &place, QWidget *parent)
+{
+    auto *preview = new ReportPreview(std::move(document), dialogs, reportName, parent);
+    preview->setGeometry(place);
+    preview->show();
+    return preview;
+}
+
 void ReportPreview::buildToolBar()
 {
     auto *bar = new QToolBar(this);

@@ -3,6 +3,7 @@
 #include "PrintedDocument.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -22,6 +23,15 @@ public:
     ReportPreview(PrintedDocument document, Dialogs &dialogs, const QString &reportName,
                   QWidget *parent = nullptr);
     ~ReportPreview() override;
+
+    // Where every document's preview opens, in pixels: beside the main window.
+    static QRect documentsPlace() { return QRect(70, 50, 850, 700); }
+    // The end of the road to the screen: the printed document in a preview of its own at
+    // place, shown. It has no parent but the one given, so that it outlives the window that
+    // asked for it.
+    static ReportPreview *open(PrintedDocument document, Dialogs &dialogs,
+                               const QString &reportName, const QRect &place,
+                               QWidget *parent = nullptr);
 
     const QTextDocument &document() const { return *m_document.text; }
     // The pages as the preview lays them out.

@@ -62,6 +62,15 @@ QString SelectionFormula::forCounter(qint64 counter)
     return QStringLiteral("{contatore}=") + (counter < 0 ? digits : QLatin1Char(' ') + digits);
 }
 
+SelectionFormula SelectionFormula::ofCounter(qint64 counter)
+{
+    SelectionFormula formula;
+    formula.m_column = QStringLiteral("contatore");
+    formula.m_number = double(counter);
+    formula.m_whole = counter;
+    return formula;
+}
+
 std::optional<qint64> SelectionFormula::counterOf(QStringView text)
 {
     QString compact;

@@ -21,6 +21,9 @@ public:
     // "{contatore}=" followed by the counter in the sign-column form: "{contatore}= 12".
     // Counters are 64-bit: 2^40 gives "{contatore}= 1099511627776".
     static QString forCounter(qint64 counter);
+    // The formula that picks the record of a counter, as parsing forCounter(counter) gives it,
+    // without the text between: what the program picks itself it never writes to read back.
+    static SelectionFormula ofCounter(qint64 counter);
     // A counter's text ("12", " 1099511627776"): plain digits exactly, anything else by the
     // tolerant reading and the whole-number conversion; empty when it does not fit 64 bits.
     static std::optional<qint64> counterOf(QStringView text);

@@ -2,17 +2,10 @@
 
 #include "storage/ReadingsArchive.h"
 
-#include "ArchiveReader.h"
-#include "DiagramObject.h"
-#include "DocumentPrinter.h"
-#include "DocumentText.h"
-#include "ReadingsOutcome.h"
+#include "PrintCommand.h"
 #include "ReportPreview.h"
 #include "SelectionFormula.h"
-#include "TemplateRenderer.h"
-#include "VerbaleValues.h"
 #include "core/LoadTest.h"
-#include "core/LoadTestAnalysis.h"
 #include "core/StatoLavoro.h"
 #include "storage/ArchiveColumns.h"
 #include "storage/ArchiveTexts.h"
@@ -20,15 +13,17 @@
 #include "ui/ProgramEnd.h"
 
 #include <QApplication>
-#include <QTextDocument>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
-// Where the other documents' preview opens.
-constexpr int kPreviewLeft = 70;
-constexpr int kPreviewTop = 50;
-constexpr int kPreviewWidth = 850;
-constexpr int kPreviewHeight = 700;
+// The test report's line of the table of documents.
+const PrintableDocument &verbale()
+{
+    return *PrintCommand::documentNamed(QStringLiteral("verbale"));
+}
 
 std::optional<qint64> counterOf(const ArchiveRecord &record)
 {
@@ -53,39 +48,52 @@ QString VerbaleReport::noReadingsMessage(std::optional<qint64> counter)
         .arg(*counter);
 }
 
-Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readings,
-                             PrintedDocument &document, const QString &templateName, QString *html)
+QString VerbaleReport::tooManyMessage(qint64 rows, qint64 gauges)
+{
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    const auto count = [&italian](qint64 n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(italian.toString(n),
+                                           QString::fromUtf8(n == 1 ? one : many));
+    };
+    const qint64 readings = rows * gauges;
+    const qint64 reports =
+        std::max((readings + maxReadings - 1) / maxReadings, (rows + maxRows - 1) / maxRows);
+    return QStringLiteral("Le letture della prova di carico sono troppe per un solo verbale: "
+                          "%1 per %2 fanno %3, e un verbale ne stampa al massimo %4, in non più "
+                          "di %5; per stamparle tutte servirebbero %6 verbali.")
+        .arg(count(rows, "riga", "righe"), count(gauges, "comparatore", "comparatori"),
+             count(readings, "lettura", "letture"), italian.toString(maxReadings),
+             count(maxRows, "riga", "righe"), italian.toString(reports));
+}
+
+Esito VerbaleReport::check(const ArchiveRecord &record, const LoadTest &readings)
 {
     if (!hasReadings(readings))
         return Esito::rifiuto(noReadingsMessage(counterOf(record)));
-    TemplateRenderer renderer;
-    Esito esito = renderer.load(templateName);
-    if (!esito.ok())
-        return esito;
-    const LoadTestAnalysis analysis(readings, VerbaleValues::jobOf(record));
-    // The outcome of these readings, wherever the record comes from.
-    ArchiveRecord withOutcome = record;
-    ReadingsOutcome::attach(withOutcome, readings);
-    QString rendered;
-    esito =
-        renderer.render(withOutcome, rendered, {{diagramInsert(), DiagramObject::placeholder()}},
-                        VerbaleValues::of(record, readings, analysis));
-    if (!esito.ok())
-        return esito;
+    const qint64 rows = readings.rows().size();
+    const qint64 gauges = readings.gauges().size();
+    if (rows > maxRows || rows * gauges > maxReadings)
+        return Esito::rifiuto(tooManyMessage(rows, gauges));
+    return Esito::fatto();
+}
 
-    std::unique_ptr<QTextDocument> text = DocumentText::fromHtml(rendered);
-    DiagramObject::embed(*text);
-    const QString title = text->metaInformation(QTextDocument::DocumentTitle);
-    PrintedDocument printed;
-    printed.parts << DocumentPart{0, DocumentText::headingOf(title, record)};
-    printed.objects << DocumentObject{
-        DiagramObject::objectType,
-        std::make_shared<DiagramObject>(DiagramObject::dataOf(analysis))};
-    printed.metadata = DocumentText::metadataOf(title, record);
-    printed.text = std::move(text);
-    document = std::move(printed);
+Esito VerbaleReport::produce(const ArchiveRecord &record, const LoadTest &readings,
+                             PrintedDocument &document, const QString &templateName, QString *html)
+{
+    DocumentMaker maker(verbale());
+    const RecordToPrint job{record, readings};
+    Esito esito = maker.check(job);
+    if (esito.ok())
+        esito = maker.load(templateName);
+    PrintedDocument made;
+    QStringList pages;
+    if (esito.ok())
+        esito = maker.make({job}, made, &pages);
+    if (!esito.ok())
+        return esito;
+    document = std::move(made);
     if (html)
-        *html = rendered;
+        *html = pages.first();
     return Esito::fatto();
 }
 
@@ -116,10 +124,9 @@ ReportPreview *VerbaleReport::preview(const VerbaleHost &host, const ArchiveReco
     // A window of its own beside the one that asked, as the other documents' preview. While a
     // modal window runs (the readings window, when it is one) no other window takes input: the
     // preview is then that window's child, usable, and closes with it.
-    auto *preview = new ReportPreview(std::move(document), *host.dialogs, templateFile(),
-                                      QApplication::activeModalWidget());
-    preview->setGeometry(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight);
-    preview->show();
+    ReportPreview *preview =
+        ReportPreview::open(std::move(document), *host.dialogs, templateFile(),
+                            ReportPreview::documentsPlace(), QApplication::activeModalWidget());
     if (host.programEnd)
         QObject::connect(host.programEnd, &ProgramEnd::ending, preview, &QWidget::close);
     return preview;
@@ -129,32 +136,8 @@ Esito VerbaleReport::printArchived(const QString &archive, qint64 counter,
                                    const ReadingsOfRecord &readings, const QString &pdf, int *pages,
                                    QString *title)
 {
-    SelectionFormula formula;
-    Esito esito = SelectionFormula::parse(SelectionFormula::forCounter(counter), formula);
-    if (!esito.ok())
-        return esito;
-    QList<ArchiveRecord> records;
-    esito = ArchiveReader::read(archive, formula, records);
-    if (!esito.ok())
-        return esito;
-    if (records.isEmpty())
-        return Esito::rifiuto(QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-                                  .arg(archive)
-                                  .arg(counter));
-    LoadTest test;
-    esito = readings ? readings(archive, counter, test) : noReadings(archive, counter, test);
-    if (!esito.ok())
-        return esito;
-    if (!hasReadings(test))
-        return Esito::rifiuto(noReadingsMessage(counter));
-    PrintedDocument document;
-    esito = produce(records.first(), test, document);
-    if (!esito.ok())
-        return esito;
-    esito = DocumentPrinter::toPdf(document, pdf, pages);
-    if (esito.ok() && title)
-        *title = document.metadata.title;
-    return esito;
+    DocumentMaker maker(verbale());
+    return maker.printArchived(archive, counter, readings, pdf, pages, title);
 }
 
 ReadingsOfRecord VerbaleReport::archiveReadings()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ArchiveRecord.h"
+#include "DocumentMaker.h"
 #include "PrintedDocument.h"
 #include "core/Esito.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class Dialogs;
@@ -16,12 +16,6 @@ class QWidget;
 class ReportPreview;
 class StatoLavoro;
 struct Lavoro;
-
-// The readings of an archived job: from the archive file and the record's counter, the job's
-// LoadTest (gauges, rows and settings), left empty when the job has none. A refusal says why in
-// Italian (the archive cannot be read, ...).
-using ReadingsOfRecord =
-    std::function<Esito(const QString &archive, qint64 counter, LoadTest &readings)>;
 
 // What the preview of the report needs of the window that asks for it.
 struct VerbaleHost
@@ -34,10 +28,11 @@ struct VerbaleHost
 
 // The fifth document, "VERBALE DI PROVA DI CARICO": a job and the readings of its load test
 // through the template verbale.rpt (looked up as every template is), with the load–deflection
-// diagram drawn inside it, on the same pages, preview, printer and PDF/A as the other four. It
-// renders from a record's column texts and a LoadTest, wherever they come from: the job in
-// memory (the readings window) or an archive (the command line). A job without readings is
-// refused with a message that says so.
+// diagram drawn inside it, on the same road (DocumentMaker) to the same pages, preview, printer
+// and PDF/A as the other four. It renders from a record's column texts and a LoadTest, wherever
+// they come from: the job in memory (the readings window) or an archive (the command line). A
+// job without readings is refused with a message that says so, and so are readings too many for
+// one report, before anything is computed or laid out.
 class VerbaleReport
 {
 public:
@@ -51,6 +46,18 @@ public:
 
     // Whether a job's readings make a report: gauges and rows.
     static bool hasReadings(const LoadTest &readings);
+
+    // What one report prints at most: readings (rows times gauges) and rows. A long day of a
+    // logger on site (400 rows of 24 gauges) is a fifth of it; the table of readings past it
+    // would run to hundreds of pages, and its text to gigabytes long before the template's
+    // bound on what it renders could tell.
+    static constexpr qint64 maxReadings = 50000;
+    static constexpr qint64 maxRows = 5000;
+    // "Le letture della prova di carico sono troppe per un solo verbale: 50.000 righe per 50
+    // comparatori fanno 2.500.000 letture, …; per stamparle tutte servirebbero 50 verbali."
+    static QString tooManyMessage(qint64 rows, qint64 gauges);
+    // Refuses readings that make no report (none, or too many for one), with its message.
+    static Esito check(const ArchiveRecord &record, const LoadTest &readings);
 
     // The finished document. html, when given, receives what the template rendered.
     static Esito produce(const ArchiveRecord &record, const LoadTest &readings,

@@ -44,6 +44,13 @@ void TestFormula::formulaForCounter()
     QVERIFY(parsed.comparesNumber());
     QCOMPARE(parsed.number(), double(counter));
     QCOMPARE(parsed.wholeNumber(), std::optional<qint64>(counter));
+    // What the program picks by counter itself selects the same, without the text between.
+    const SelectionFormula picked = SelectionFormula::ofCounter(counter);
+    QCOMPARE(picked.column(), parsed.column());
+    QCOMPARE(picked.comparesNumber(), parsed.comparesNumber());
+    QCOMPARE(picked.number(), parsed.number());
+    QCOMPARE(picked.wholeNumber(), parsed.wholeNumber());
+    QCOMPARE(picked.text(), parsed.text());
 }
 
 void TestFormula::accepted_data()

@@ -68,6 +68,9 @@ private slots:
     void templateLimitsHold_data();
     void templateLimitsHold();
     void largestTestsAreNotRefused();
+    void tooManyReadingsForOneReport_data();
+    void tooManyReadingsForOneReport();
+    void tooManyReadingsAreRefusedBeforeLayout();
     void previewOfTheJobInMemory();
     void previewBesideAModalWindowTakesInput();
     void everyTagOfTheTemplateIsKnown();
@@ -133,6 +136,31 @@ LoadTest largeTest(int rows, int gauges)
             row.readings << (g == 0 ? 0.02 * row.load + 0.001 * r : 0.001 * r);
         test.insertRow(r, row);
     }
+    return test;
+}
+
+// As largeTest, given whole: a logger's file of this size is imported so, not row by row.
+LoadTest manyReadings(int rows, int gauges)
+{
+    QList<Gauge> named;
+    for (int g = 0; g < gauges; ++g)
+        named << Gauge{QStringLiteral("C%1").arg(g + 1),
+                       g == 0 ? GaugePosition::Midspan : GaugePosition::Support, 0.01};
+    QList<ReadingRow> read;
+    read.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        ReadingRow row;
+        row.step = r < rows / 2 ? 1 : 2;
+        row.phase = r < rows / 2 ? Phase::Loading : Phase::Unloading;
+        row.load = r < rows / 2 ? 200 : 0;
+        for (int g = 0; g < gauges; ++g)
+            row.readings << 0.001 * (r % 1000);
+        read << row;
+    }
+    LoadTest test;
+    const Esito set = test.setReadings(named, read);
+    if (!set.ok())
+        qWarning() << set.errore;
     return test;
 }
 
@@ -626,6 +654,64 @@ void TestVerbale::largestTestsAreNotRefused()
     QVERIFY2(esito.ok(), qPrintable(esito.errore));
     QVERIFY(html.contains(QStringLiteral("C24")));
     QVERIFY(html.count(QStringLiteral("<tr>")) > 400);
+}
+
+void TestVerbale::tooManyReadingsForOneReport_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("gauges");
+    QTest::addColumn<QString>("told"); // "": accepted
+    QTest::newRow("a long day on site") << 400 << 24 << "";
+    QTest::newRow("as many readings as a report prints") << 2000 << 25 << "";
+    QTest::newRow("as many rows as a report prints") << 5000 << 1 << "";
+    QTest::newRow("one reading more")
+        << 2001 << 25
+        << "Le letture della prova di carico sono troppe per un solo verbale: 2.001 righe per "
+           "25 comparatori fanno 50.025 letture, e un verbale ne stampa al massimo 50.000, in "
+           "non più di 5.000 righe; per stamparle tutte servirebbero 2 verbali.";
+    QTest::newRow("one row more")
+        << 5001 << 1
+        << "Le letture della prova di carico sono troppe per un solo verbale: 5.001 righe per "
+           "1 comparatore fanno 5.001 letture, e un verbale ne stampa al massimo 50.000, in "
+           "non più di 5.000 righe; per stamparle tutte servirebbero 2 verbali.";
+}
+
+void TestVerbale::tooManyReadingsForOneReport()
+{
+    QFETCH(int, rows);
+    QFETCH(int, gauges);
+    QFETCH(QString, told);
+    const LoadTest test = manyReadings(rows, gauges);
+    QCOMPARE(test.rows().size(), rows);
+    QCOMPARE(VerbaleReport::check(archived(), test).errore, told);
+}
+
+void TestVerbale::tooManyReadingsAreRefusedBeforeLayout()
+{
+    // 50,000 rows of 50 gauges took the template's bound 15 s and gigabytes to find, and then
+    // blamed the template: the counts tell it before anything is computed.
+    const LoadTest test = manyReadings(50000, 50);
+    QCOMPARE(test.rows().size(), 50000);
+    const QString told = QStringLiteral(
+        "Le letture della prova di carico sono troppe per un solo verbale: 50.000 righe per 50 "
+        "comparatori fanno 2.500.000 letture, e un verbale ne stampa al massimo 50.000, in non "
+        "più di 5.000 righe; per stamparle tutte servirebbero 50 verbali.");
+    PrintedDocument document;
+    QCOMPARE(VerbaleReport::produce(archived(), test, document).errore, told);
+    QVERIFY(!document.text);
+
+    // "STAMPA VERBALE": the message, and no preview.
+    ScriptedDialogs dialogs;
+    QCOMPARE(VerbaleReport::preview({nullptr, &dialogs, nullptr}, archived(), test), nullptr);
+    QCOMPARE(dialogs.messages, QStringList{told});
+
+    // The command line: the message, and no file.
+    const auto reader = [&test](const QString &, qint64, LoadTest &readings) {
+        readings = test;
+        return Esito::fatto();
+    };
+    QCOMPARE(VerbaleReport::printArchived(m_archive, 1, reader, m_pdf).errore, told);
+    QCOMPARE(QDir(m_case->path()).entryList(QDir::Files), QStringList());
 }
 
 void TestVerbale::previewOfTheJobInMemory()

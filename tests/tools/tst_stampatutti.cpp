@@ -435,47 +435,28 @@ void TestStampaTutti::progressOnlyOnATerminal()
     QCOMPARE(piped.out, shown.out);
 }
 
+// The rules of the names are BatchFileName's, in tests/print/tst_batchfilename.cpp; here the
+// files the batch writes carry them, and the lines that name a job reach a terminal harmless.
 void TestStampaTutti::fileNames_data()
 {
     QTest::addColumn<QStringList>("owners"); // one job each, counters from 1
     QTest::addColumn<QStringList>("files");
     QTest::newRow("accented letters kept")
         << QStringList{"Niccolò Città d'Oltrepò"} << QStringList{"1-Niccolò Città d'Oltrepò.pdf"};
-    QTest::newRow("decomposed accents composed")
-        << QStringList{"Nicolo\u0300"} << QStringList{"1-Nicolò.pdf"};
-    QTest::newRow("trimmed") << QStringList{"   Rossi  Mario   "}
-                             << QStringList{"1-Rossi  Mario.pdf"};
-    QTest::newRow("path separators")
-        << QStringList{"../../etc/Rossi\\Bianchi"} << QStringList{"1-.._.._etc_Rossi_Bianchi.pdf"};
-    QTest::newRow("what Windows refuses")
-        << QStringList{"Ditta \"A<B>\": sì? *|"} << QStringList{"1-Ditta _A_B___ sì_ __.pdf"};
     QTest::newRow("control characters")
         << QStringList{"Rossi\tMario\nsecondo\x7f", "Rossi\x1b[2J"}
         << QStringList{"1-Rossi_Mario_secondo_.pdf", "2-Rossi_[2J.pdf"};
     // A mark that turns text around would show "Rossiexe.pdf" as "Rossifdp.exe".
     QTest::newRow("invisible marks")
         << QStringList{"Rossi\u202Efdp.exe\u200B"} << QStringList{"1-Rossi_fdp.exe_.pdf"};
-    QTest::newRow("leading dots are not hidden files")
-        << QStringList{"..", ".profilo"} << QStringList{"1-...pdf", "2-.profilo.pdf"};
     QTest::newRow("no owner") << QStringList{"", "  \t  ", "\x01"}
                               << QStringList{"1.pdf", "2.pdf", "3-_.pdf"};
     QTest::newRow("names that would be the same")
         << QStringList{"Rossi/Mario", "Rossi:Mario", "Rossi/Mario"}
         << QStringList{"1-Rossi_Mario.pdf", "2-Rossi_Mario.pdf", "3-Rossi_Mario.pdf"};
-    // The owner's part at most 100 bytes of UTF-8, cut between whole characters.
-    QTest::newRow("long") << QStringList{QString(150, 'a')}
-                          << QStringList{"1-" + QString(100, 'a') + ".pdf"};
-    QTest::newRow("long, two bytes a letter")
-        << QStringList{QString(60, u'è')} << QStringList{"1-" + QString(50, u'è') + ".pdf"};
-    QTest::newRow("long, four bytes a letter")
-        << QStringList{QString::fromUtf8("𝔸").repeated(30)}
-        << QStringList{"1-" + QString::fromUtf8("𝔸").repeated(25) + ".pdf"};
-    // q with an accent has no single character: three bytes, kept together.
     QTest::newRow("long, a letter and its accent")
         << QStringList{QStringLiteral("q\u0301").repeated(40)}
         << QStringList{"1-" + QStringLiteral("q\u0301").repeated(33) + ".pdf"};
-    QTest::newRow("long, cut before a blank")
-        << QStringList{QString(99, 'a') + "  bbb"} << QStringList{"1-" + QString(99, 'a') + ".pdf"};
 }
 
 void TestStampaTutti::fileNames()

@@ -4,37 +4,19 @@
 
 #include "core/LoadTest.h"
 #include "print/ArchiveReader.h"
+#include "print/BatchFileName.h"
+#include "print/DocumentMaker.h"
 #include "print/DocumentPrinter.h"
 #include "print/DocumentText.h"
 #include "print/PrintCommand.h"
-#include "print/ReportControl.h"
 #include "print/SelectionFormula.h"
-#include "print/TemplateRenderer.h"
 #include "print/VerbaleReport.h"
-#include "ui/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-// The report control tells its refusals through the dialog seam: here they are kept, to be
-// written on standard error.
-class KeptMessages : public Dialogs
-{
-public:
-    void message(QWidget *, const QString &text) override { messages << text; }
-    QString inputBox(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    std::optional<QString> openFile(QWidget *, const QString &, int) override { return {}; }
-    void setPointer(Pointer) override {}
-
-    QStringList messages;
-};
 
 QString documentNames()
 {
@@ -65,127 +47,7 @@ int printed(ToolStreams io, const QString &pdf, const QString &title,
     return 0;
 }
 
-// The test report: the record with the readings of its load test.
-int printWithReadings(ToolStreams io, const QString &archive, qint64 counter,
-                      const PrintableDocument &document, const QString &pdf)
-{
-    int pages = 0;
-    QString title;
-    const Esito esito = VerbaleReport::printArchived(
-        archive, counter, VerbaleReport::archiveReadings(), pdf, &pages, &title);
-    if (!esito.ok())
-        return fail(io, esito.errore);
-    return printed(io, pdf, title, document, counter, pages);
-}
-
 // The batch: one PDF per record of the archive, each named after its record.
-
-// The owner's part of a PDF's name at most this long in UTF-8: 25 characters of the program's
-// owner field fit whatever they are, and with the counter, the dash and ".pdf" the name stays
-// far below the 255 bytes of Linux file systems, the 143 of an encrypted home folder, and the
-// 260 characters of a whole Windows path on an office's shared folder.
-constexpr qsizetype kOwnerBytes = 100;
-
-// What no file name nor line on a terminal should hold: control characters (a line break, a
-// tab, the escape that starts a terminal's commands), the invisible characters that turn text
-// around or hide in it (format marks, line and paragraph separators), and what is no character
-// at all (a surrogate alone, a code point Unicode does not assign).
-bool controlOrInvisible(char32_t c)
-{
-    if (c < 0x20 || c == 0x7f)
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_NotAssigned:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// What a file name cannot hold on the systems an office shares files on: the above, the path
-// separators and the rest of what Windows refuses.
-bool unsafeInName(char32_t c)
-{
-    return controlOrInvisible(c) || (c < 0x80 && QStringView(u"<>:\"/\\|?*").contains(QChar(c)));
-}
-
-// text with "_" for each character unsafe says.
-template <typename Unsafe> QString replacing(const QString &text, Unsafe unsafe)
-{
-    QString safe;
-    safe.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            if (unsafe(QChar::surrogateToUcs4(c, text.at(i + 1))))
-                safe += QLatin1Char('_');
-            else
-                safe += text.mid(i, 2);
-            ++i;
-        } else {
-            safe += unsafe(c.unicode()) ? QChar(u'_') : c;
-        }
-    }
-    return safe;
-}
-
-// A line for the terminal: what the archive holds can carry a terminal's commands.
-QString forTerminal(const QString &line)
-{
-    return replacing(line, [](char32_t c) { return c != U'\n' && controlOrInvisible(c); });
-}
-
-// The longest start of text within bytes in UTF-8, cut between two characters as a reader
-// sees them (a letter stays with its accent), or between code points when the first one is
-// already longer.
-QString cutToBytes(const QString &text, qsizetype bytes)
-{
-    if (text.toUtf8().size() <= bytes)
-        return text;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype kept = 0;
-    qsizetype used = 0;
-    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-        used += QStringView(text).mid(kept, at - kept).toUtf8().size();
-        if (used > bytes)
-            break;
-        kept = at;
-    }
-    if (kept > 0)
-        return text.left(kept);
-    QString cut;
-    used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        used += QStringView(text).mid(i, units).toUtf8().size();
-        if (used > bytes)
-            break;
-        cut += text.mid(i, units);
-        i += units;
-    }
-    return cut;
-}
-
-// "12-Rossi Mario.pdf": the counter, then the owner trimmed, with what a file name cannot hold
-// as "_", cut to its length; "12.pdf" for a record without an owner.
-QString stampaFileName(qint64 counter, const QString &owner)
-{
-    const QString safe =
-        cutToBytes(
-            replacing(owner.normalized(QString::NormalizationForm_C).trimmed(), unsafeInName),
-            kOwnerBytes)
-            .trimmed();
-    // The counter leads: no name starts with a dot or a dash, none is a name Windows keeps for
-    // itself (CON, NUL), and two owners that give the same text still give two files.
-    if (safe.isEmpty())
-        return QStringLiteral("%1.pdf").arg(counter);
-    return QStringLiteral("%1-%2.pdf").arg(QString::number(counter), safe);
-}
 
 struct Batch
 {
@@ -193,7 +55,7 @@ struct Batch
     QString archive;
     const PrintableDocument &document;
     QDir folder;
-    TemplateRenderer renderer; // the template, read once for the whole batch
+    DocumentMaker maker; // with the template, read once for the whole batch
     qint64 printed = 0;
     qint64 skipped = 0;
     qint64 failed = 0;
@@ -218,7 +80,7 @@ QString recordName(qint64 counter, const QString &owner)
 {
     if (owner.isEmpty())
         return QStringLiteral("Lavoro numero %1").arg(counter);
-    const QString shown = cutToBytes(owner, kOwnerBytes);
+    const QString shown = BatchFileName::cutToBytes(owner, BatchFileName::ownerBytes);
     return QStringLiteral("Lavoro numero %1 (%2%3)")
         .arg(QString::number(counter), shown,
              shown.size() < owner.size() ? QStringLiteral("\u2026") : QString());
@@ -230,54 +92,32 @@ RecordOutcome notPrinted(qint64 counter, const QString &owner, const QString &wh
             QStringLiteral("%1 non stampato: %2").arg(recordName(counter, owner), why)};
 }
 
-// The record as it is now: read when its turn comes, so that one deleted by another program
-// since the batch began is told as such.
-Esito readRecord(const Batch &batch, qint64 counter, ArchiveRecord &record, bool &found)
-{
-    SelectionFormula formula;
-    Esito esito = SelectionFormula::parse(SelectionFormula::forCounter(counter), formula);
-    QList<ArchiveRecord> records;
-    if (esito.ok())
-        esito = ArchiveReader::read(batch.archive, formula, records);
-    found = !records.isEmpty();
-    if (found)
-        record = records.first();
-    return esito;
-}
-
+// The record as it is now, with its readings for a document that prints them: read when its
+// turn comes, so that one deleted by another program since the batch began is told as such.
 RecordOutcome printRecord(Batch &batch, qint64 counter)
 {
-    ArchiveRecord record;
+    RecordToPrint record;
     bool found = false;
-    Esito esito = readRecord(batch, counter, record, found);
-    if (!esito.ok())
-        return notPrinted(counter, QString(), esito.errore);
+    Esito esito = batch.maker.readArchived(batch.archive, counter, VerbaleReport::archiveReadings(),
+                                           record, found);
     if (!found)
         return notPrinted(counter, QString(),
-                          QStringLiteral("nell'archivio \"%1\" non c'è più: è stato eliminato "
-                                         "durante la stampa.")
-                              .arg(batch.archive));
-    const QString owner = DocumentText::stored(record, "Proprietario");
-    PrintedDocument document;
-    if (batch.document.withReadings) {
-        LoadTest readings;
-        esito = VerbaleReport::archiveReadings()(batch.archive, counter, readings);
-        if (!esito.ok())
-            return notPrinted(counter, owner, esito.errore);
-        if (!VerbaleReport::hasReadings(readings))
-            return {Outcome::Skipped,
-                    QStringLiteral("%1 saltato: non ha letture della prova di carico.")
-                        .arg(recordName(counter, owner))};
-        esito = VerbaleReport::produce(record, readings, document, batch.renderer.filePath());
-    } else {
-        QString html;
-        esito = batch.renderer.render(record, html);
-        if (esito.ok())
-            document = ReportControl::documentOf({html}, {record});
-    }
+                          esito.ok() ? QStringLiteral("nell'archivio \"%1\" non c'è più: è stato "
+                                                      "eliminato durante la stampa.")
+                                           .arg(batch.archive)
+                                     : esito.errore);
+    const QString owner = DocumentText::stored(record.record, "Proprietario");
     if (!esito.ok())
         return notPrinted(counter, owner, esito.errore);
-    const QString pdf = batch.folder.filePath(stampaFileName(counter, owner));
+    if (batch.document.withReadings && !VerbaleReport::hasReadings(record.readings))
+        return {Outcome::Skipped,
+                QStringLiteral("%1 saltato: non ha letture della prova di carico.")
+                    .arg(recordName(counter, owner))};
+    PrintedDocument document;
+    esito = batch.maker.make({record}, document);
+    if (!esito.ok())
+        return notPrinted(counter, owner, esito.errore);
+    const QString pdf = batch.folder.filePath(BatchFileName::of(counter, owner));
     int pages = 0;
     esito = DocumentPrinter::toPdf(document, pdf, &pages);
     if (!esito.ok())
@@ -288,7 +128,7 @@ RecordOutcome printRecord(Batch &batch, qint64 counter)
 
 void tell(Batch &batch, const RecordOutcome &result)
 {
-    const QString line = forTerminal(result.line);
+    const QString line = BatchFileName::forTerminal(result.line);
     switch (result.outcome) {
     case Outcome::Printed:
         ++batch.printed;
@@ -332,8 +172,8 @@ int printAll(ToolStreams io, const QString &archive, const PrintableDocument &do
                             : QStringLiteral("La cartella \"%1\" non esiste: crearla e "
                                              "ripetere la stampa.")
                                   .arg(folderName));
-    Batch batch{io, archive, document, QDir(folderName), {}};
-    Esito esito = batch.renderer.load(document.templateFile);
+    Batch batch{io, archive, document, QDir(folderName), DocumentMaker(document)};
+    Esito esito = batch.maker.load();
     if (!esito.ok())
         return fail(io, esito.errore);
     QList<qint64> counters;
@@ -389,29 +229,12 @@ int runStampa(const QStringList &args, ToolStreams io)
             io,
             QStringLiteral("Il file da scrivere deve avere l'estensione .pdf: \"%1\".").arg(pdf));
 
-    const QString formula = SelectionFormula::forCounter(*counter);
-    SelectionFormula parsed;
-    SelectionFormula::parse(formula, parsed);
-    QList<ArchiveRecord> records;
-    const Esito read = ArchiveReader::read(archive, parsed, records);
-    if (!read.ok())
-        return fail(io, read.errore);
-    if (records.isEmpty())
-        return fail(io, QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-                            .arg(archive, QString::number(*counter)));
-
-    if (document->withReadings)
-        return printWithReadings(io, archive, *counter, *document, pdf);
-
-    KeptMessages messages;
-    ReportControl control(messages);
-    control.setDestination(ReportControl::Destination::File);
-    control.setReportFileName(document->templateFile);
-    control.setSelectionFormula(formula);
-    control.setDataFile(archive);
-    control.setPrintFileName(pdf);
-    if (!control.start().ok())
-        return fail(io, messages.messages.join(QLatin1Char('\n')));
-    return printed(io, pdf, control.printed().metadata.title, *document, *counter,
-                   control.pagesWritten());
+    DocumentMaker maker(*document);
+    int pages = 0;
+    QString title;
+    const Esito esito = maker.printArchived(archive, *counter, VerbaleReport::archiveReadings(),
+                                            pdf, &pages, &title);
+    if (!esito.ok())
+        return fail(io, esito.errore);
+    return printed(io, pdf, title, *document, *counter, pages);
 }
