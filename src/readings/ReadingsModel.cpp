@@ -17,7 +17,11 @@ void ReadingsModel::show(const LoadTest &test, const ReadingsChange &change,
 {
     const qsizetype before = m_test.rows().size();
     const bool sameGauges = test.gauges() == m_test.gauges();
-    if (!sameGauges) {
+    // A whole change that also adds or removes rows changes rows already shown as well: a view
+    // told of an insertion alone would keep their old texts.
+    const bool wholeResized =
+        change.kind == ReadingsChange::Kind::Whole && test.rows().size() != m_test.rows().size();
+    if (!sameGauges || wholeResized) {
         beginResetModel();
         m_test = test;
         m_deflections = deflections;

@@ -31,15 +31,12 @@ struct Program
 
     // Opens the window on the job's readings, active as the user sees it. Each of its table
     // models is watched by Qt's model tester, which checks every change of rows, columns or data
-    // against the contract the views rely on. A break fails the test, except, for now, on the
-    // readings' model: a whole change that also adds rows (filling from the job, RIPORTA)
-    // changes the rows already shown inside beginInsertRows/endInsertRows, which the tester
-    // reports as a warning until the model tells it by a reset.
+    // against the contract the views rely on: a break fails the test.
     bool open()
     {
         window = std::make_unique<ReadingsWindow>(stato, dialogs, &recovery, nullptr);
         watch(gauges()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        watch(readings()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        watch(readings()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         window->show();
         window->activateWindow();
         return QTest::qWaitForWindowActive(window.get());
