@@ -6,6 +6,9 @@
 // whole copy of the test, then about three times as many bytes of single changes (rows
 // replaced, settings). Two sizes, so that a cost growing faster than the file shows.
 //
+// A third figure, for where the time goes: a process that makes the same changes to the same
+// readings in memory, each checked as reading checks it, without any file.
+//
 // Run without arguments it prints "figure<TAB>median<TAB>floor<TAB>unit" rows.
 #include "Timing.h"
 #include "core/LoadTestJournal.h"
@@ -86,8 +89,9 @@ QByteArray settingsChange(int k)
     return line(QStringLiteral("S\tF1\t0,%1\t0,25\t\t4,06\t\t0,2\t0\t3").arg(10 + k % 10).toUtf8());
 }
 
-// The whole test written by the journal itself, then the single changes after it.
-QString writeFile(const QString &folder, qsizetype rows, qint64 bytes)
+// The whole test written by the journal itself, then the single changes after it; changes
+// tells how many.
+QString writeFile(const QString &folder, qsizetype rows, qint64 bytes, qsizetype *changes = nullptr)
 {
     QString path;
     {
@@ -101,7 +105,8 @@ QString writeFile(const QString &folder, qsizetype rows, qint64 bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         qFatal("cannot append to %s", qPrintable(path));
     QByteArray block;
-    for (qsizetype k = 0; file.size() + block.size() < bytes; ++k) {
+    qsizetype k = 0;
+    for (; file.size() + block.size() < bytes; ++k) {
         block +=
             k % 50 == 49 ? settingsChange(int(k)) : rowChange(k % rows, generatedRow(k % rows, 1));
         if (block.size() > (1 << 20)) {
@@ -110,6 +115,8 @@ QString writeFile(const QString &folder, qsizetype rows, qint64 bytes)
         }
     }
     file.write(block);
+    if (changes)
+        *changes = k;
     return path;
 }
 
@@ -152,6 +159,18 @@ int child(const QString &how, const QString &path, qsizetype rows)
             total += n;
         if (total != QFileInfo(path).size())
             return 1;
+        print("ms", clock.nsecsElapsed() / 1e6);
+    } else if (how == QLatin1String("applica")) {
+        LoadTest test = generatedTest(rows);
+        const qsizetype changes = QFileInfo(path).fileName().toLongLong();
+        LoadTestSettings settings = test.settings();
+        for (qsizetype k = 0; k < changes; ++k) {
+            settings.residualLimit = 0.1 + double(k % 10) / 100;
+            if (!(k % 50 == 49 ? test.setSettings(settings)
+                               : test.setRow(k % rows, generatedRow(k % rows, 1)))
+                     .ok())
+                return 1;
+        }
         print("ms", clock.nsecsElapsed() / 1e6);
     } else {
         const LoadTest test = generatedTest(rows);
@@ -196,18 +215,23 @@ int runAll()
     // and the single changes the rest.
     for (const qint64 megabytes : {5, 53}) {
         const qsizetype rows = megabytes * 1470;
-        const QString path = writeFile(dir.path(), rows, megabytes * 1000 * 1000);
+        qsizetype changes = 0;
+        const QString path = writeFile(dir.path(), rows, megabytes * 1000 * 1000, &changes);
         const double mb = QFileInfo(path).size() / 1e6;
         Readings r;
         for (int i = 0; i < kRuns; ++i)
-            for (const char *how : {"leggi", "byte", "tiene"})
-                if (!runChild(QString::fromLatin1(how), path, rows, r))
+            for (const char *how : {"leggi", "byte", "tiene", "applica"})
+                if (!runChild(QString::fromLatin1(how),
+                              qstrcmp(how, "applica") == 0 ? QString::number(changes) : path, rows,
+                              r))
                     return 1;
         const QString size = QStringLiteral("recovery file %1 MB").arg(mb, 0, 'f', 1);
         row(size + QStringLiteral(" read, fresh process"), timing::median(r["leggims"]),
             timing::median(r["bytems"]), "ms");
         row(size + QStringLiteral(" read, peak memory"), timing::median(r["leggimb"]),
             timing::median(r["tienemb"]), "MB");
+        row(size + QStringLiteral(" read, against its changes made in memory"),
+            timing::median(r["leggims"]), timing::median(r["applicams"]), "ms");
         QFile::remove(path);
     }
     return 0;
