@@ -362,11 +362,42 @@ public:
         g.resolution = real();
         return g;
     }
+    // A step of up to four digits, as the journal writes it, is read from its bytes; any other
+    // text goes through the step's own reader, which decides.
+    int step()
+    {
+        const std::optional<QByteArrayView> field = raw();
+        if (!field)
+            return 0;
+        int value = 0;
+        bool digits = !field->isEmpty() && field->size() <= 4;
+        for (qsizetype i = 0; digits && i < field->size(); ++i) {
+            digits = (*field)[i] >= '0' && (*field)[i] <= '9';
+            value = value * 10 + ((*field)[i] - '0');
+        }
+        if (digits && value <= ReadingRow::maxStep)
+            return value;
+        const Parsed<int> p = ReadingRow::parseStep(textOf(*field));
+        m_ok = m_ok && p.ok();
+        return p.value;
+    }
+    Phase phase()
+    {
+        const std::optional<QByteArrayView> field = raw();
+        if (field && *field == "carico")
+            return Phase::Loading;
+        if (field && *field == "scarico")
+            return Phase::Unloading;
+        const Parsed<Phase> p = ReadingRow::parsePhase(field ? textOf(*field) : QString());
+        m_ok = m_ok && field && p.ok();
+        return p.value;
+    }
+
     ReadingRow row(qsizetype gauges)
     {
         ReadingRow r;
-        r.step = parsed(&ReadingRow::parseStep);
-        r.phase = parsed(&ReadingRow::parsePhase);
+        r.step = step();
+        r.phase = phase();
         r.load = real();
         r.time = text();
         r.temperature = optionalReal();
