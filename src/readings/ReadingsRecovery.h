@@ -47,10 +47,11 @@ public:
     // At start-up: each file left by a program that ended without storing its readings is
     // offered, the most recent first, with two choices: restore its readings into the job (the
     // default; they then get a file of this program) or delete it. After a restore the others
-    // wait for the next start. Files read whole with no readings go without a question. A file
-    // is deleted only once all it holds is restored: one restored in part, or one that cannot
-    // be read or is of another kind, is renamed aside (LoadTestJournal::setAside) and the user
-    // told where; one of a newer version of the program is told and left where it is.
+    // wait for the next start. Files read whole with no readings go without a question. A
+    // restore deletes a file only when all it holds is restored: one restored in part is
+    // renamed aside (LoadTestJournal::setAside) and the user told where, and so is one that
+    // cannot be read or is of another kind, without a question; one of a newer version of the
+    // program is told and left where it is.
     void offerLeftovers(Dialogs &dialogs, QWidget *parent);
 
     // The question offerLeftovers asks for one file, and its two buttons.

@@ -137,6 +137,7 @@ private slots:
     void damagedLine_data();
     void damagedLine();
     void rowsAfterALostRow();
+    void manyLinesLost();
     void notAJournal_data();
     void notAJournal();
     void fileOfANewerVersion_data();
@@ -381,6 +382,32 @@ QByteArray checksummed(const QByteArray &payload)
 {
     return payload + '\t' +
            QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex().left(16) + '\n';
+}
+
+// Many lines lost: the first ten are named, the others counted.
+void TestLoadTestJournal::manyLinesLost()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    for (int k = 0; k < 15; ++k) {
+        ReadingRow row = journal.test().rows()[1];
+        row.readings[0] = 1 + k / 100.0;
+        QVERIFY(journal.recordRow(1, row).ok());
+    }
+    journal.close();
+    QList<QByteArray> lines = fileBytes(journal.filePath()).split('\n');
+    for (qsizetype i = 2; i < 15; ++i) // lines 3 to 15
+        lines[i].chop(1);
+    writeBytes(journal.filePath(), lines.join('\n'));
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
+                                               "alle righe 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 e "
+                                               "altre 3: le modifiche di quelle righe sono perse, "
+                                               "tutte le altre si ripristinano. Controllare le "
+                                               "letture ripristinate."));
+    QCOMPARE(recovered.droppedLines, 13);
+    QCOMPARE(recovered.test.rows()[1].readings[0], std::optional<double>(1 + 14 / 100.0));
 }
 
 // A file of a later version of the program is no file of another kind: it is told apart, and
