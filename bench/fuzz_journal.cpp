@@ -5,7 +5,7 @@
 // as it is. Whatever the file:
 // - reading never crashes, and what it gives back is a test the program accepts;
 // - a file cut anywhere gives what its complete lines give, the piece after them left out;
-// - a file damaged at line N gives what its first N - 1 lines give;
+// - a file damaged at line N reads past it, and its first N - 1 lines read alone whole;
 // - a journal begun with what was recovered reads back the same.
 #include "FuzzCheck.h"
 #include "core/LoadTestJournal.h"
@@ -14,7 +14,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -101,15 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(sameTest(recovered, whole) && recovered.problem == whole.problem);
         check(recovered.droppedLines == whole.droppedLines + 1 || !whole.problem.isEmpty());
     }
-    // Damaged at line N: what the lines before it give.
-    static const QRegularExpression damaged(QStringLiteral("danneggiato alla riga (\\d+):"));
-    const QRegularExpressionMatch match = damaged.match(recovered.problem);
-    if (match.hasMatch()) {
-        const qsizetype line = match.captured(1).toLongLong();
-        check(line >= 2);
+    // Damaged at line N (the first named): the lines before it read alone whole, and the
+    // message names the line.
+    if (!recovered.lostLines.isEmpty()) {
+        const qsizetype line = recovered.lostLines.first();
+        check(line >= 2 && recovered.outcome == LoadTestJournal::Recovered::Outcome::Partly);
+        check(recovered.problem.contains(QString::number(line)));
         const LoadTestJournal::Recovered before = readBytes(completeLines(bytes, line - 1));
-        check(before.problem.isEmpty() && sameTest(recovered, before));
+        check(before.problem.isEmpty());
     }
+    check(recovered.whole() == recovered.problem.isEmpty());
     if (recovered.problem.isEmpty())
         beginsWithWhatWasRecovered(recovered);
     return 0;

@@ -2,16 +2,22 @@
 
 #include "numeri.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 // A line: fields separated by tabs (backslash escapes in texts), a tab, and the first 16 hex
 // digits of the SHA-256 of what comes before it. The first line is the header
@@ -22,7 +28,8 @@
 // load, later cycles' residual limit, minimum hold, temperature span; gauge: name, position,
 // resolution; row: step, phase, load, time, temperature, readings. Numbers are in their
 // shortest form with the decimal comma; empty means none. A file of version 1 (written before
-// the last four settings) reads with their defaults.
+// the last four settings) reads with their defaults; a file of a later version is told apart
+// and not read, since its records may mean something else.
 
 namespace {
 
@@ -82,18 +89,6 @@ QByteArray encodeLine(const QStringList &fields)
     return payload + '\t' + checksum(payload) + '\n';
 }
 
-// The fields of a line whose checksum holds, or nothing.
-std::optional<QStringList> decodeLine(const QByteArray &line)
-{
-    const qsizetype tab = line.lastIndexOf('\t');
-    if (tab < 0 || line.mid(tab + 1) != checksum(line.left(tab)))
-        return std::nullopt;
-    QStringList fields;
-    for (const QString &field : QString::fromUtf8(line.left(tab)).split(QLatin1Char('\t')))
-        fields << unescaped(field);
-    return fields;
-}
-
 QString number(double value)
 {
     return shortestDecimalComma(value);
@@ -138,44 +133,201 @@ QStringList wholeTest(const LoadTest &test)
     return f;
 }
 
-// Takes the fields of a record one by one; any that does not fit fails the record.
+// Reads a recovery file in blocks and gives each line's fields one at a time, taking the line's
+// checksum as it goes: memory holds one block and one field, however long the line (a whole
+// test is one line).
+class LineReader
+{
+public:
+    static constexpr qsizetype blockSize = 64 * 1024;
+    // Far beyond any field the program writes: a longer one is damage, and is not kept.
+    static constexpr qsizetype maxField = 1024 * 1024;
+
+    explicit LineReader(QIODevice &device) : m_device(device) {}
+
+    // Begins the next line: false at the end of the file, or when reading failed.
+    bool beginLine()
+    {
+        if (!fill())
+            return false;
+        ++m_line;
+        m_more = true;
+        m_ended = false;
+        m_tooLong = false;
+        m_count = 0;
+        m_payload.clear();
+        m_hash.reset();
+        return true;
+    }
+
+    // The next field of the line as written (escaped), valid until the next call; none at the
+    // line's end. The field before it is then known to be no checksum, and joins the payload.
+    std::optional<QByteArrayView> next()
+    {
+        if (!m_more)
+            return std::nullopt;
+        if (m_count > 0) {
+            if (m_count > 1)
+                m_payload += '\t';
+            m_payload += m_field;
+            if (qsizetype(m_payload.size()) >= blockSize) {
+                m_hash.addData(QByteArrayView(m_payload.data(), qsizetype(m_payload.size())));
+                m_payload.clear();
+            }
+        }
+        readField();
+        ++m_count;
+        return QByteArrayView(m_field.data(), qsizetype(m_field.size()));
+    }
+
+    // Reads the rest of the line: how many fields were left.
+    qsizetype skipRest()
+    {
+        qsizetype left = 0;
+        while (next())
+            ++left;
+        return left;
+    }
+
+    // The line ended with a line end (not cut short by the end of the file).
+    bool ended() const { return m_ended; }
+    // Once the line is read: its last field is the checksum of what comes before it.
+    bool verified()
+    {
+        if (!m_ended || m_tooLong || m_count < 2)
+            return false;
+        m_hash.addData(QByteArrayView(m_payload.data(), qsizetype(m_payload.size())));
+        m_payload.clear();
+        return QByteArrayView(m_field.data(), qsizetype(m_field.size())) ==
+               m_hash.resultView().toByteArray().toHex().left(16);
+    }
+    qsizetype lineNumber() const { return m_line; }
+    bool failed() const { return m_failed; }
+
+private:
+    bool fill()
+    {
+        if (m_at < m_end)
+            return true;
+        if (m_block.isEmpty())
+            m_block.resize(blockSize);
+        const qint64 n = m_failed ? -1 : m_device.read(m_block.data(), m_block.size());
+        m_failed = n < 0;
+        m_at = 0;
+        m_end = std::max<qint64>(n, 0);
+        return n > 0;
+    }
+
+    void readField()
+    {
+        m_field.clear();
+        while (fill()) {
+            const char *data = m_block.constData();
+            qsizetype i = m_at;
+            while (i < m_end && data[i] != '\t' && data[i] != '\n')
+                ++i;
+            const qsizetype length = i - m_at;
+            if (qsizetype(m_field.size()) + length > maxField)
+                m_tooLong = true;
+            else
+                m_field.append(data + m_at, length);
+            m_at = i;
+            if (i < m_end) {
+                m_ended = data[m_at++] == '\n';
+                m_more = !m_ended;
+                return;
+            }
+        }
+        m_more = false; // the end of the file: the line is cut short
+    }
+
+    QIODevice &m_device;
+    QByteArray m_block;
+    qsizetype m_at = 0;
+    qsizetype m_end = 0;
+    bool m_failed = false;
+    qsizetype m_line = 0;
+    // std::string keeps its storage when cleared: no allocation per field.
+    std::string m_field;
+    std::string m_payload; // what is known to be payload, not yet in the checksum
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    qsizetype m_count = 0;
+    bool m_more = false;
+    bool m_ended = false;
+    bool m_tooLong = false;
+};
+
+QString textOf(QByteArrayView raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    return raw.contains('\\') ? unescaped(text) : text;
+}
+
+// A number as the journal writes it ("-12,5") is read straight from its bytes; any other form
+// goes through readDecimal, which decides whether it is a number.
+std::optional<double> numberOf(QByteArrayView raw)
+{
+    char plain[40];
+    bool digits = false;
+    bool separator = false;
+    bool simple = raw.size() < qsizetype(sizeof plain);
+    for (qsizetype i = 0; simple && i < raw.size(); ++i) {
+        const char c = raw[i];
+        digits = digits || (c >= '0' && c <= '9');
+        simple = (c >= '0' && c <= '9') || (c == '-' && i == 0) || (c == ',' && !separator);
+        separator = separator || c == ',';
+        plain[i] = c == ',' ? '.' : c;
+    }
+    if (simple && digits) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(plain, plain + raw.size(), value);
+        if (error == std::errc() && end == plain + raw.size() && std::isfinite(value))
+            return value;
+    }
+    return readDecimal(textOf(raw));
+}
+
+// Takes the fields of a record one by one from its line; any that does not fit fails the
+// record.
 class Fields
 {
 public:
     // first: a record of a version 1 file.
-    explicit Fields(const QStringList &fields, bool first = false)
-        : m_fields(fields), m_first(first)
-    {
-    }
+    Fields(LineReader &line, bool first) : m_line(line), m_first(first) {}
 
-    bool ok() const { return m_ok && m_at == m_fields.size(); }
-    QString text() { return m_at < m_fields.size() ? m_fields[m_at++] : fail(); }
+    bool ok() const { return m_ok; }
+    std::optional<QByteArrayView> raw()
+    {
+        const std::optional<QByteArrayView> field = m_line.next();
+        m_ok = m_ok && field;
+        return field;
+    }
+    QString text()
+    {
+        const std::optional<QByteArrayView> field = raw();
+        return field ? textOf(*field) : QString();
+    }
+    // A count bounds no list: items are read while the line holds them, so a count damaged or
+    // made up never sizes anything beyond the line.
     qsizetype count()
     {
         const double n = real();
         m_ok = m_ok && n >= 0 && n <= 1e9 && n == qsizetype(n);
         return m_ok ? qsizetype(n) : 0;
     }
-    // How many items of `width` fields each follow: no more than the fields left can hold, so
-    // that a count damaged or made up never sizes a list beyond the line.
-    qsizetype count(qsizetype width)
-    {
-        const qsizetype n = count();
-        m_ok = m_ok && n <= (m_fields.size() - m_at) / width;
-        return m_ok ? n : 0;
-    }
     double real()
     {
-        const std::optional<double> v = readDecimal(text());
+        const std::optional<QByteArrayView> field = raw();
+        const std::optional<double> v = field ? numberOf(*field) : std::nullopt;
         m_ok = m_ok && v;
         return v.value_or(0);
     }
     std::optional<double> optionalReal()
     {
-        const QString t = text();
-        if (t.isEmpty())
+        const std::optional<QByteArrayView> field = raw();
+        if (!field || field->isEmpty())
             return std::nullopt;
-        const std::optional<double> v = readDecimal(t);
+        const std::optional<double> v = numberOf(*field);
         m_ok = m_ok && v;
         return v;
     }
@@ -210,67 +362,146 @@ public:
         g.resolution = real();
         return g;
     }
+    // A step of up to four digits, as the journal writes it, is read from its bytes; any other
+    // text goes through the step's own reader, which decides.
+    int step()
+    {
+        const std::optional<QByteArrayView> field = raw();
+        if (!field)
+            return 0;
+        int value = 0;
+        bool digits = !field->isEmpty() && field->size() <= 4;
+        for (qsizetype i = 0; digits && i < field->size(); ++i) {
+            digits = (*field)[i] >= '0' && (*field)[i] <= '9';
+            value = value * 10 + ((*field)[i] - '0');
+        }
+        if (digits && value <= ReadingRow::maxStep)
+            return value;
+        const Parsed<int> p = ReadingRow::parseStep(textOf(*field));
+        m_ok = m_ok && p.ok();
+        return p.value;
+    }
+    Phase phase()
+    {
+        const std::optional<QByteArrayView> field = raw();
+        if (field && *field == "carico")
+            return Phase::Loading;
+        if (field && *field == "scarico")
+            return Phase::Unloading;
+        const Parsed<Phase> p = ReadingRow::parsePhase(field ? textOf(*field) : QString());
+        m_ok = m_ok && field && p.ok();
+        return p.value;
+    }
+
     ReadingRow row(qsizetype gauges)
     {
         ReadingRow r;
-        r.step = parsed(&ReadingRow::parseStep);
-        r.phase = parsed(&ReadingRow::parsePhase);
+        r.step = step();
+        r.phase = phase();
         r.load = real();
         r.time = text();
         r.temperature = optionalReal();
+        r.readings.reserve(gauges);
         for (qsizetype g = 0; g < gauges && m_ok; ++g)
             r.readings << optionalReal();
         return r;
     }
 
 private:
-    QString fail()
-    {
-        m_ok = false;
-        return {};
-    }
-
-    QStringList m_fields;
+    LineReader &m_line;
     bool m_first = false;
-    qsizetype m_at = 1; // after the kind
     bool m_ok = true;
 };
 
-// Applies one record to the test; false (test unchanged) when it does not fit. first: a record
-// of a version 1 file.
-bool applyRecord(LoadTest &test, const QStringList &record, bool first = false)
+// One record of a line, read whole before it is applied: a line is applied only once its
+// checksum holds, and reading it first leaves the test as it is meanwhile.
+struct Record
 {
-    Fields f(record, first);
-    const QString kind = record.value(0);
-    if (kind == QLatin1String("P")) {
-        const LoadTestSettings settings = f.settings();
-        QList<Gauge> gauges(f.count(3));
-        for (Gauge &gauge : gauges)
-            gauge = f.gauge();
-        QList<ReadingRow> rows(f.count(5 + gauges.size()));
-        for (ReadingRow &row : rows)
-            row = f.row(gauges.size());
+    QByteArray kind; // P whole test, S settings, R row replaced, I row inserted, D row removed
+    qsizetype index = 0;
+    LoadTestSettings settings;
+    QList<Gauge> gauges;
+    QList<ReadingRow> rows; // one for R and I
+};
+
+// The record of the line the reader has begun, read up to its checksum; false when its fields
+// do not make one. test: the readings before it (a row holds one reading per gauge).
+bool readRecord(LineReader &line, const LoadTest &test, bool first, Record &record)
+{
+    Fields f(line, first);
+    const std::optional<QByteArrayView> kind = f.raw();
+    record.kind = kind ? kind->toByteArray() : QByteArray();
+    if (record.kind == "P") {
+        record.settings = f.settings();
+        for (qsizetype n = f.count(), i = 0; i < n && f.ok(); ++i)
+            record.gauges << f.gauge();
+        for (qsizetype n = f.count(), i = 0; i < n && f.ok(); ++i)
+            record.rows << f.row(record.gauges.size());
+    } else if (record.kind == "S") {
+        record.settings = f.settings();
+    } else if (record.kind == "D") {
+        record.index = f.count();
+    } else if (record.kind == "R" || record.kind == "I") {
+        record.index = f.count();
+        record.rows << f.row(test.gauges().size());
+    } else {
+        return false;
+    }
+    return f.ok();
+}
+
+// Applies a record to the test; false (test unchanged) when it does not fit. afterLoss: a line
+// before it was lost, so a row inserted past the end is one of the rows typed after the lost
+// one, and goes at the end.
+bool applyRecord(LoadTest &test, Record &record, bool afterLoss = false)
+{
+    if (record.kind == "P") {
         LoadTest whole;
-        if (!f.ok() || !whole.setReadings(gauges, rows).ok() || !whole.setSettings(settings).ok())
+        if (!whole.setReadings(record.gauges, record.rows).ok() ||
+            !whole.setSettings(record.settings).ok())
             return false;
-        test = whole;
+        record = {};
+        test = std::move(whole);
         return true;
     }
-    if (kind == QLatin1String("S")) {
-        const LoadTestSettings settings = f.settings();
-        return f.ok() && test.setSettings(settings).ok();
-    }
-    const qsizetype index = f.count();
-    if (kind == QLatin1String("D"))
-        return f.ok() && test.removeRow(index).ok();
-    const ReadingRow row = f.row(test.gauges().size());
-    if (!f.ok())
-        return false;
-    if (kind == QLatin1String("R"))
-        return test.setRow(index, row).ok();
-    if (kind == QLatin1String("I"))
-        return test.insertRow(index, row).ok();
-    return false;
+    if (record.kind == "S")
+        return test.setSettings(record.settings).ok();
+    if (record.kind == "D")
+        return test.removeRow(record.index).ok();
+    if (record.kind == "R")
+        return test.setRow(record.index, record.rows.value(0)).ok();
+    if (afterLoss)
+        record.index = std::min(record.index, test.rows().size());
+    return test.insertRow(record.index, record.rows.value(0)).ok();
+}
+
+// Reads the next line whole: its record when the line ends, verifies and holds one.
+enum class LineRead
+{
+    Record,   // a record, in `record`
+    Damaged,  // a complete line that does not verify or holds no record
+    CutShort, // the end of the file came before the line's end
+};
+
+LineRead readLine(LineReader &line, const LoadTest &test, bool first, Record &record)
+{
+    const bool read = readRecord(line, test, first, record);
+    const qsizetype left = line.skipRest();
+    if (!line.ended())
+        return LineRead::CutShort;
+    return read && left == 1 && line.verified() ? LineRead::Record : LineRead::Damaged;
+}
+
+// Applies one encoded line, as reading the file would.
+bool applyLine(LoadTest &test, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader line(buffer);
+    Record record;
+    return line.beginLine() && readLine(line, test, false, record) == LineRead::Record &&
+           applyRecord(test, record);
 }
 
 // A new name or a removed file lasts only once its folder is synced too.
@@ -373,20 +604,20 @@ Esito LoadTestJournal::recordTest(const LoadTest &test)
     return record(wholeTest(test));
 }
 
-// The record is checked by applying what the file will give back, so the journal's test is
-// always what a recovery rebuilds.
+// The record is checked by applying the line as the file will give it back, so the journal's
+// test is always what a recovery rebuilds.
 Esito LoadTestJournal::record(const QStringList &fields)
 {
     if (!isOpen())
         return Esito::rifiuto(notBegun());
+    const QByteArray line = encodeLine(fields);
     LoadTest next = m_test;
-    if (!applyRecord(next, fields))
+    if (!applyLine(next, line))
         return Esito::rifiuto(QStringLiteral(
             "La modifica non corrisponde alle letture del file di recupero: non è registrata."));
-    m_test = next;
+    m_test = std::move(next);
     if (m_rewriteNeeded || m_file.size() > std::max(m_compactionSize, 4 * m_rewrittenSize))
         return rewrite();
-    const QByteArray line = encodeLine(fields);
     if (m_file.write(line) != line.size() || !m_file.flush() || ::fsync(m_file.handle()) != 0) {
         // What was written of the line may be torn: the next record rewrites the file whole.
         m_rewriteNeeded = true;
@@ -467,48 +698,129 @@ QStringList LoadTestJournal::leftovers(const QString &folder)
     return out;
 }
 
+namespace {
+
+constexpr int kLostLinesNamed = 10;
+
+// "3", "3 e 5", "3, 5 e 8", "3, 5, … 30 e altre 12".
+QString lineList(const QList<qsizetype> &lines, qsizetype total)
+{
+    QStringList numbers;
+    for (const qsizetype line : lines)
+        numbers << QString::number(line);
+    if (total > lines.size())
+        return QStringLiteral("%1 e altre %2")
+            .arg(numbers.join(QStringLiteral(", ")), QString::number(total - lines.size()));
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty()
+               ? last
+               : QStringLiteral("%1 e %2").arg(numbers.join(QStringLiteral(", ")), last);
+}
+
+QString lostLinesText(const QList<qsizetype> &lines, qsizetype total)
+{
+    if (total == 1)
+        return QStringLiteral("Il file di recupero delle letture è danneggiato alla riga %1: la "
+                              "modifica di quella riga è persa, tutte le altre si ripristinano. "
+                              "Controllare le letture ripristinate.")
+            .arg(lines.value(0));
+    return QStringLiteral("Il file di recupero delle letture è danneggiato alle righe %1: le "
+                          "modifiche di quelle righe sono perse, tutte le altre si ripristinano. "
+                          "Controllare le letture ripristinate.")
+        .arg(lineList(lines, total));
+}
+
+QString notAJournal(const QString &path)
+{
+    return QStringLiteral("Il file «%1» non è un file di recupero delle letture.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// The version of a header's text, 0 when it is none.
+int versionOf(const QString &text)
+{
+    bool ok = false;
+    const int version = text.toInt(&ok);
+    return ok && version > 0 && text == QString::number(version) ? version : 0;
+}
+
+} // namespace
+
 LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
 {
+    using Outcome = Recovered::Outcome;
     Recovered r;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        r.outcome = Outcome::Unreadable;
         r.problem = QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.")
                         .arg(QDir::toNativeSeparators(path));
         return r;
     }
     r.lastChange = QFileInfo(file).lastModified().toUTC();
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    // The last piece follows the last line end: empty, or a line cut short.
-    const qsizetype complete = lines.size() - 1;
-    r.droppedLines = lines.last().isEmpty() ? 0 : 1;
-    bool first = false;
-    for (qsizetype i = 0; i < complete; ++i) {
-        const std::optional<QStringList> fields = decodeLine(lines[i]);
-        if (i == 0) {
-            if (!fields || fields->size() != 5 || (*fields)[0] != QLatin1String("H") ||
-                (*fields)[1] != kKind ||
-                ((*fields)[2] != kVersion && (*fields)[2] != kFirstVersion)) {
-                r.problem = QStringLiteral("Il file «%1» non è un file di recupero delle letture.")
-                                .arg(QDir::toNativeSeparators(path));
-                r.droppedLines = int(lines.size());
-                return r;
-            }
-            r.started = QDateTime::fromString((*fields)[3], Qt::ISODateWithMs);
-            r.description = (*fields)[4];
-            first = (*fields)[2] == kFirstVersion;
-            continue;
-        }
-        if (!fields || !applyRecord(r.test, *fields, first)) {
-            r.problem = QStringLiteral("Il file di recupero delle letture è danneggiato alla riga "
-                                       "%1: le letture sono quelle fino alla riga precedente.")
-                            .arg(i + 1);
-            r.droppedLines += int(complete - i);
-            return r;
-        }
+    LineReader line(file);
+
+    // The header: "H", the kind, the version, when it was begun, the description.
+    QStringList header;
+    if (line.beginLine()) {
+        while (header.size() < 8)
+            if (const std::optional<QByteArrayView> field = line.next())
+                header << textOf(*field);
+            else
+                break;
+        line.skipRest();
     }
-    if (complete == 0)
-        r.problem = QStringLiteral("Il file «%1» non è un file di recupero delle letture.")
+    const int version = header.size() >= 3 ? versionOf(header[2]) : 0;
+    const int current = versionOf(kVersion);
+    if (!line.verified() || header.size() < 4 || header[0] != QLatin1String("H") ||
+        header[1] != kKind || version == 0 || (version <= current && header.size() != 6)) {
+        r.outcome = line.failed() ? Outcome::Unreadable : Outcome::NotAJournal;
+        r.problem = line.failed() ? QStringLiteral("Il file di recupero delle letture «%1» non "
+                                                   "si può leggere.")
+                                        .arg(QDir::toNativeSeparators(path))
+                                  : notAJournal(path);
+        return r;
+    }
+    if (version > current) {
+        r.outcome = Outcome::Newer;
+        r.problem = QStringLiteral("Il file di recupero delle letture «%1» viene da una versione "
+                                   "più recente del programma: le sue letture si possono "
+                                   "ripristinare solo con quella versione.")
                         .arg(QDir::toNativeSeparators(path));
+        return r;
+    }
+
+    r.started = QDateTime::fromString(header[3], Qt::ISODateWithMs);
+    r.description = header[4];
+    const bool first = version == versionOf(kFirstVersion);
+    qsizetype lost = 0;
+    while (line.beginLine()) {
+        Record record;
+        const LineRead read = readLine(line, r.test, first, record);
+        if (read == LineRead::CutShort) {
+            if (!line.failed())
+                ++r.droppedLines; // the change being written when the program ended
+            break;
+        }
+        if (read == LineRead::Record && applyRecord(r.test, record, lost > 0))
+            continue;
+        ++lost;
+        ++r.droppedLines;
+        if (r.lostLines.size() < kLostLinesNamed)
+            r.lostLines << line.lineNumber();
+    }
+    if (lost > 0) {
+        r.outcome = Outcome::Partly;
+        r.problem = lostLinesText(r.lostLines, lost);
+    }
+    if (line.failed()) {
+        r.outcome = Outcome::Partly;
+        const QString unread =
+            QStringLiteral("Il file di recupero delle letture «%1» non si può leggere oltre la "
+                           "riga %2: le letture sono quelle fino alla riga precedente.")
+                .arg(QDir::toNativeSeparators(path), QString::number(line.lineNumber()));
+        r.problem = r.problem.isEmpty() ? unread : r.problem + QLatin1Char('\n') + unread;
+    }
     return r;
 }
 
@@ -527,4 +839,31 @@ Esito LoadTestJournal::discard(const QString &path)
     lock.removeAndRelease();
     syncFolder(path);
     return Esito::fatto();
+}
+
+Parsed<QString> LoadTestJournal::setAside(const QString &path)
+{
+    JournalLock lock = JournalLock::take(path);
+    if (!lock.held())
+        return Parsed<QString>::rifiuto(
+            QStringLiteral("Il file di recupero delle letture «%1» è in uso da un altro "
+                           "programma.")
+                .arg(QDir::toNativeSeparators(path)));
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = path + QStringLiteral(".danneggiato") +
+                              (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        // The name itself is renamed, whatever it is; nothing in the way is ever replaced.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            lock.removeAndRelease();
+            syncFolder(path);
+            return Parsed<QString>::fatto(aside);
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return Parsed<QString>::rifiuto(
+        QStringLiteral("Il file di recupero delle letture «%1» non si può rinominare.")
+            .arg(QDir::toNativeSeparators(path)));
 }

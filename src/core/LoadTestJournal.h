@@ -3,6 +3,7 @@
 #include "Esito.h"
 #include "JournalLock.h"
 #include "LoadTest.h"
+#include "Parsed.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,10 +16,12 @@
 // and the settings too. One per running program, in the folder the caller gives (the user's
 // data folder); a lock beside it tells a running program's file from one left behind.
 //
-// The file is text, one record per line, each ending with a checksum of its own: a line cut
-// short or damaged at the end is left out when reading, and what came before it stands. Now
-// and then the file is rewritten whole with the readings as they are (written beside it and
-// renamed, so either the old or the new file is there).
+// The file is text, one record per line, each ending with a checksum of its own. A line cut
+// short at the end is a change that was never confirmed, and is left out; a damaged line
+// anywhere else loses its own change only, and the lines after it still read. The file is read
+// in blocks, so reading it takes the memory of the readings it gives back, not of the file.
+// Now and then the file is rewritten whole with the readings as they are (written beside it
+// and renamed, so either the old or the new file is there).
 class LoadTestJournal
 {
 public:
@@ -27,14 +30,29 @@ public:
     // What a recovery file gives back.
     struct Recovered
     {
+        // How much of the file the readings hold.
+        enum class Outcome
+        {
+            Whole,       // every change in it (a line cut short at the very end is none)
+            Partly,      // some lines lost, or the rest of the file could not be read
+            Unreadable,  // the file could not be opened
+            NotAJournal, // not a recovery file, or its first line is damaged
+            Newer,       // a recovery file of a newer version of the program: not read
+        };
+
         LoadTest test;
         QString description; // what begin() was told, e.g. the job's owner and place
         QDateTime started;   // when the file was begun (UTC)
         QDateTime lastChange;
-        int droppedLines = 0; // lines left out at the end (cut short or damaged)
-        // Empty when the file was read to its end (a line cut short at the very end included).
-        // Otherwise why it was not, in Italian; test then holds what could be rebuilt.
+        Outcome outcome = Outcome::Whole;
+        int droppedLines = 0;       // lines left out: cut short at the end, damaged
+        QList<qsizetype> lostLines; // the first damaged lines, counted from 1
+        // Empty when the file is whole. Otherwise what was lost or why nothing was read, in
+        // Italian; test then holds what could be rebuilt.
         QString problem;
+
+        // Everything in the file is in test: once restored, the file may go.
+        bool whole() const { return outcome == Outcome::Whole; }
     };
 
     LoadTestJournal();
@@ -74,6 +92,9 @@ public:
     static Recovered read(const QString &path);
     // Removes a file left behind (after it was restored or refused), with its lock.
     static Esito discard(const QString &path);
+    // Renames a file left behind out of the way of the next start ("….danneggiato"), for a file
+    // that could not be restored whole: the new name, or why it could not be renamed.
+    static Parsed<QString> setAside(const QString &path);
 
 private:
     Esito record(const QStringList &fields);

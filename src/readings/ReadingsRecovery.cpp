@@ -4,6 +4,7 @@
 #include "core/StatoLavoro.h"
 #include "ui/Dialogs.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 ReadingsRecovery::ReadingsRecovery(StatoLavoro &stato, const QString &folder, QObject *parent)
@@ -166,12 +167,37 @@ QString ReadingsRecovery::offerText(const LoadTestJournal::Recovered &recovered)
     return text;
 }
 
+QString ReadingsRecovery::keptText(const QString &problem, const QString &path,
+                                   const Parsed<QString> &aside)
+{
+    const QString kept =
+        aside.ok() ? QStringLiteral("Il file non è stato eliminato: è conservato come «%1».")
+                         .arg(QDir::toNativeSeparators(aside.value))
+                   : QStringLiteral("Il file non è stato eliminato: resta «%1».")
+                         .arg(QDir::toNativeSeparators(path));
+    return problem.isEmpty() ? kept : problem + QStringLiteral("\n\n") + kept;
+}
+
 void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
 {
+    using Outcome = LoadTestJournal::Recovered::Outcome;
     for (const QString &path : LoadTestJournal::leftovers(m_folder)) {
         const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
-        if (recovered.test.isEmpty() && recovered.problem.isEmpty()) {
+        if (recovered.whole() && recovered.test.isEmpty()) {
             LoadTestJournal::discard(path);
+            continue;
+        }
+        // The version that wrote it can restore it: it stays where that version looks.
+        if (recovered.outcome == Outcome::Newer) {
+            dialogs.message(parent, recovered.problem +
+                                        QStringLiteral("\n\nIl file non è stato eliminato."));
+            continue;
+        }
+        // Nothing here can be restored, yet the file may hold readings: it is kept, out of the
+        // way of the next start.
+        if (recovered.test.isEmpty()) {
+            dialogs.message(parent,
+                            keptText(recovered.problem, path, LoadTestJournal::setAside(path)));
             continue;
         }
         // Restoring is the default (Enter and Esc): it loses nothing.
@@ -189,7 +215,13 @@ void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
             dialogs.message(parent, begun.errore);
             return;
         }
-        LoadTestJournal::discard(path);
+        // A file restored in part keeps what could not be restored.
+        if (recovered.whole())
+            LoadTestJournal::discard(path);
+        else
+            dialogs.message(parent, keptText(QStringLiteral("Le letture ripristinate non sono "
+                                                            "tutte quelle del file di recupero."),
+                                             path, LoadTestJournal::setAside(path)));
         return;
     }
 }

@@ -47,7 +47,11 @@ public:
     // At start-up: each file left by a program that ended without storing its readings is
     // offered, the most recent first, with two choices: restore its readings into the job (the
     // default; they then get a file of this program) or delete it. After a restore the others
-    // wait for the next start. Files with no readings go without a question.
+    // wait for the next start. Files read whole with no readings go without a question. A
+    // restore deletes a file only when all it holds is restored: one restored in part is
+    // renamed aside (LoadTestJournal::setAside) and the user told where, and so is one that
+    // cannot be read or is of another kind, without a question; one of a newer version of the
+    // program is told and left where it is.
     void offerLeftovers(Dialogs &dialogs, QWidget *parent);
 
     // The question offerLeftovers asks for one file, and its two buttons.
@@ -69,6 +73,9 @@ private:
     // whatever the journal then holds differently from `after` is written whole.
     template <typename Write> Esito record(const LoadTest &after, Write write);
     Esito remember(const Esito &esito);
+    // The message for a file kept: why, then where it is.
+    static QString keptText(const QString &problem, const QString &path,
+                            const Parsed<QString> &aside);
     QString description() const;
 
     // A file closed when the readings were replaced, with what it holds.

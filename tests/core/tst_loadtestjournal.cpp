@@ -134,9 +134,17 @@ private slots:
 
     void readBackAfterEveryKindOfChange();
     void lineCutShortAtTheEnd();
+    void damagedLine_data();
     void damagedLine();
+    void rowsAfterALostRow();
+    void manyLinesLost();
     void notAJournal_data();
     void notAJournal();
+    void fileOfANewerVersion_data();
+    void fileOfANewerVersion();
+    void unreadableFile();
+    void setAsideKeepsTheFile();
+    void linesLongerThanABlock();
     void countsBeyondTheLine_data();
     void countsBeyondTheLine();
     void fileOfTheFirstVersion();
@@ -248,29 +256,101 @@ void TestLoadTestJournal::lineCutShortAtTheEnd()
     QCOMPARE(LoadTestJournal::read(path).droppedLines, 1);
 }
 
+QString lostLineText(int line)
+{
+    return QStringLiteral("Il file di recupero delle letture è danneggiato alla riga %1: la "
+                          "modifica di quella riga è persa, tutte le altre si ripristinano. "
+                          "Controllare le letture ripristinate.")
+        .arg(line);
+}
+
+// A damaged line loses its own change only: the lines after it verify by their checksums and
+// are read, and the message names the line. Eight lines, line 3 damaged in each of its parts.
+void TestLoadTestJournal::damagedLine_data()
+{
+    QTest::addColumn<QByteArray>("damage"); // what replaces the line's first byte after "R\t"
+    QTest::addColumn<bool>("cut");          // the line's checksum cut off instead
+    QTest::newRow("the index of the row") << QByteArray("9") << false;
+    QTest::newRow("a byte of the checksum") << QByteArray() << true;
+    QTest::newRow("zeros") << QByteArray(40, '\0') << false;
+}
+
 void TestLoadTestJournal::damagedLine()
 {
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, cut);
     QTemporaryDir dir;
     LoadTestJournal journal;
     QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
-    const LoadTest first = journal.test();
-    ReadingRow row = first.rows()[1];
+    LoadTest expected = journal.test();
+    ReadingRow row = expected.rows()[1];
     row.readings[0] = 1.05;
-    QVERIFY(journal.recordRow(1, row).ok());
+    QVERIFY(journal.recordRow(1, row).ok()); // line 3: lost
+    ReadingRow later = expected.rows()[2];
+    later.readings[1] = 2.5;
+    QVERIFY(journal.recordRow(2, later).ok());
+    QVERIFY(expected.setRow(2, later).ok());
     QVERIFY(journal.recordRemovedRow(5).ok());
-    QVERIFY(journal.recordRemovedRow(4).ok());
+    QVERIFY(expected.removeRow(5).ok());
+    LoadTestSettings settings = expected.settings();
+    settings.residualLimit = 0.2;
+    QVERIFY(journal.recordSettings(settings).ok());
+    QVERIFY(expected.setSettings(settings).ok());
+    QVERIFY(journal.recordInsertedRow(5, later).ok());
+    QVERIFY(expected.insertRow(5, later).ok());
+    QVERIFY(journal.recordRemovedRow(0).ok()); // line 8
+    QVERIFY(expected.removeRow(0).ok());
     journal.close();
     QByteArray bytes = fileBytes(journal.filePath());
-    const qsizetype third = bytes.indexOf("\nR\t") + 3; // the index of the row, line 3
-    bytes[third] = bytes[third] == '1' ? '2' : '1';
+    QCOMPARE(bytes.count('\n'), 8);
+    const qsizetype third = bytes.indexOf("\nR\t") + 3;
+    const qsizetype end = bytes.indexOf('\n', third);
+    if (cut)
+        bytes[end - 1] = bytes[end - 1] == '0' ? '1' : '0';
+    else
+        bytes.replace(third, damage.size(), damage);
     writeBytes(journal.filePath(), bytes);
 
     const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QCOMPARE(recovered.problem, lostLineText(3));
+    QCOMPARE(recovered.outcome, LoadTestJournal::Recovered::Outcome::Partly);
+    QVERIFY(!recovered.whole());
+    QCOMPARE(recovered.lostLines, QList<qsizetype>{3});
+    QCOMPARE(recovered.droppedLines, 1);
+    QCOMPARE(recovered.test, expected);
+}
+
+// Rows typed one after another, the first of them damaged: the others still come back, each
+// after the rows before it, and a row replaced after a lost line stays where it was.
+void TestLoadTestJournal::rowsAfterALostRow()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    LoadTest test = writersTest();
+    QVERIFY(journal.begin(dir.path(), test).ok());
+    for (qsizetype k = 0; k < 8; ++k)
+        QVERIFY(journal.recordInsertedRow(k, writersRow(k)).ok());
+    QVERIFY(journal.recordRow(1, writersRow(11)).ok());
+    journal.close();
+    QByteArray bytes = fileBytes(journal.filePath());
+    // Lines 5 and 7: rows 2 and 4 inserted.
+    QList<qsizetype> starts{0};
+    for (qsizetype at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1))
+        starts << at + 1;
+    for (const int line : {5, 7})
+        bytes[starts[line - 1] + 2] = 'x';
+    writeBytes(journal.filePath(), bytes);
+
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QList<ReadingRow> rows;
+    for (const qsizetype k : {0, 11, 3, 5, 6, 7})
+        rows << writersRow(k);
+    QCOMPARE(recovered.test.rows(), rows);
+    QCOMPARE(recovered.lostLines, (QList<qsizetype>{5, 7}));
     QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
-                                               "alla riga 3: le letture sono quelle fino alla "
-                                               "riga precedente."));
-    QCOMPARE(recovered.test, first);
-    QCOMPARE(recovered.droppedLines, 3);
+                                               "alle righe 5 e 7: le modifiche di quelle righe "
+                                               "sono perse, tutte le altre si ripristinano. "
+                                               "Controllare le letture ripristinate."));
 }
 
 void TestLoadTestJournal::notAJournal_data()
@@ -296,6 +376,132 @@ void TestLoadTestJournal::notAJournal()
     QCOMPARE(LoadTestJournal::read(dir.filePath(QStringLiteral("manca"))).problem,
              QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.")
                  .arg(dir.filePath(QStringLiteral("manca"))));
+}
+
+QByteArray checksummed(const QByteArray &payload)
+{
+    return payload + '\t' +
+           QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex().left(16) + '\n';
+}
+
+// Many lines lost: the first ten are named, the others counted.
+void TestLoadTestJournal::manyLinesLost()
+{
+    QTemporaryDir dir;
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+    for (int k = 0; k < 15; ++k) {
+        ReadingRow row = journal.test().rows()[1];
+        row.readings[0] = 1 + k / 100.0;
+        QVERIFY(journal.recordRow(1, row).ok());
+    }
+    journal.close();
+    QList<QByteArray> lines = fileBytes(journal.filePath()).split('\n');
+    for (qsizetype i = 2; i < 15; ++i) // lines 3 to 15
+        lines[i].chop(1);
+    writeBytes(journal.filePath(), lines.join('\n'));
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+    QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
+                                               "alle righe 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 e "
+                                               "altre 3: le modifiche di quelle righe sono perse, "
+                                               "tutte le altre si ripristinano. Controllare le "
+                                               "letture ripristinate."));
+    QCOMPARE(recovered.droppedLines, 13);
+    QCOMPARE(recovered.test.rows()[1].readings[0], std::optional<double>(1 + 14 / 100.0));
+}
+
+// A file of a later version of the program is no file of another kind: it is told apart, and
+// nothing of it is read (its records may mean something else).
+void TestLoadTestJournal::fileOfANewerVersion_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("version 3") << QByteArray("H\tprovasta-letture\t3\t2027-01-01T08:00:00.000Z\t"
+                                             "Rossi");
+    QTest::newRow("version 10 with a field more")
+        << QByteArray("H\tprovasta-letture\t10\t2027-01-01T08:00:00.000Z\tRossi\tnuovo");
+}
+
+void TestLoadTestJournal::fileOfANewerVersion()
+{
+    QFETCH(QByteArray, header);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letture-1-1.journal"));
+    writeBytes(path, checksummed(header) + checksummed("Q\tqualcosa di nuovo"));
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+    QCOMPARE(recovered.outcome, LoadTestJournal::Recovered::Outcome::Newer);
+    QCOMPARE(recovered.problem,
+             QStringLiteral("Il file di recupero delle letture «%1» viene da una versione più "
+                            "recente del programma: le sue letture si possono ripristinare solo "
+                            "con quella versione.")
+                 .arg(path));
+    QVERIFY(recovered.test.isEmpty());
+}
+
+// A file that cannot be read is told apart from one that holds nothing: here a folder stands
+// where the file is expected, which no one can read as a file, root included.
+void TestLoadTestJournal::unreadableFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letture-1-1.journal"));
+    QVERIFY(QDir().mkdir(path));
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+    QCOMPARE(recovered.outcome, LoadTestJournal::Recovered::Outcome::Unreadable);
+    QCOMPARE(
+        recovered.problem,
+        QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.").arg(path));
+}
+
+// A file not restored whole is renamed out of the way of the next start, never over another.
+void TestLoadTestJournal::setAsideKeepsTheFile()
+{
+    QTemporaryDir dir;
+    QString path;
+    {
+        LoadTestJournal journal;
+        QVERIFY(journal.begin(dir.path(), loadtest::workedExample()).ok());
+        path = journal.filePath();
+    }
+    const QByteArray bytes = fileBytes(path);
+    writeBytes(path + QStringLiteral(".danneggiato"), "an earlier one");
+    const Parsed<QString> aside = LoadTestJournal::setAside(path);
+    QCOMPARE(aside.errore, QString());
+    QCOMPARE(aside.value, path + QStringLiteral(".danneggiato-2"));
+    QCOMPARE(fileBytes(aside.value), bytes);
+    QCOMPARE(fileBytes(path + QStringLiteral(".danneggiato")), QByteArray("an earlier one"));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(JournalLock::lockPath(path)));
+    QVERIFY(LoadTestJournal::leftovers(dir.path()).isEmpty());
+
+    LoadTestJournal running;
+    QVERIFY(running.begin(dir.path(), loadtest::workedExample()).ok());
+    QVERIFY(!LoadTestJournal::setAside(running.filePath()).ok());
+    QVERIFY(QFileInfo::exists(running.filePath()));
+}
+
+// A test far longer than a block of reading: its whole-test line spans many blocks, and every
+// cut of the file near a block's end reads as the complete lines before it.
+void TestLoadTestJournal::linesLongerThanABlock()
+{
+    QTemporaryDir dir;
+    LoadTest test = writersTest();
+    for (qsizetype k = 0; k < 3000; ++k)
+        QVERIFY(test.insertRow(k, writersRow(k)).ok());
+    LoadTestJournal journal;
+    QVERIFY(journal.begin(dir.path(), test).ok());
+    QVERIFY(journal.recordRow(7, writersRow(8)).ok());
+    const LoadTest after = journal.test();
+    journal.close();
+    const QByteArray bytes = fileBytes(journal.filePath());
+    QVERIFY(bytes.size() > 3 * 64 * 1024);
+    QCOMPARE(LoadTestJournal::read(journal.filePath()).test, after);
+    const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+    for (const qsizetype cut : {qsizetype(64 * 1024), qsizetype(2 * 64 * 1024 + 1), lastLine,
+                                lastLine + 1, bytes.size() - 1}) {
+        writeBytes(journal.filePath(), bytes.left(cut));
+        const LoadTestJournal::Recovered recovered = LoadTestJournal::read(journal.filePath());
+        QCOMPARE(recovered.problem, QString());
+        QCOMPARE(recovered.test, cut < lastLine ? LoadTest() : test);
+    }
 }
 
 // A whole test whose counts of gauges or rows are more than its line holds, as a file made or
@@ -335,9 +541,7 @@ void TestLoadTestJournal::countsBeyondTheLine()
         QCOMPARE(recovered.test.rows().size(), 1);
         return;
     }
-    QCOMPARE(recovered.problem, QStringLiteral("Il file di recupero delle letture è danneggiato "
-                                               "alla riga 2: le letture sono quelle fino alla "
-                                               "riga precedente."));
+    QCOMPARE(recovered.problem, lostLineText(2));
     QVERIFY(recovered.test.isEmpty());
     QCOMPARE(recovered.description, kDescription);
 }

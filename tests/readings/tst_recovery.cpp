@@ -9,9 +9,14 @@
 #include "app/MainWindow.h"
 #include "core/LoadTestJournal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
-
 #include <QLabel>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <optional>
 
 using readingstest::Program;
@@ -33,6 +38,76 @@ LoadTest changed(LoadTest test)
     return test;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray checksummed(const QByteArray &payload)
+{
+    return payload + '\t' +
+           QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex().left(16) + '\n';
+}
+
+// Root reads any file whatever its mode. While this lives, the thread that makes it reads as
+// the files' owner would: without the capabilities that pass over a file's mode. It changes
+// nothing for another user.
+class FileModesHold
+{
+public:
+    FileModesHold()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct held[2] = {m_saved[0], m_saved[1]};
+        held[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, held) == 0;
+    }
+    ~FileModesHold()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    FileModesHold(const FileModesHold &) = delete;
+    FileModesHold &operator=(const FileModesHold &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_lowered = false;
+};
+
+// A file of eight lines whose third is damaged, and the readings its other lines give.
+LoadTest leaveDamagedFile(const QString &folder, QString &path)
+{
+    LoadTestJournal journal;
+    LoadTest expected = loadtest::workedExample();
+    if (!journal.begin(folder, expected, QStringLiteral("Rossi")).ok())
+        return {};
+    path = journal.filePath();
+    journal.recordTest(changed(expected)); // line 3: lost
+    for (qsizetype row = 1; row < 6; ++row) {
+        ReadingRow typed = expected.rows()[row];
+        typed.readings[2] = 0.5 + double(row) / 100;
+        journal.recordRow(row, typed);
+        expected.setRow(row, typed);
+    }
+    journal.close();
+    QByteArray bytes = fileBytes(path);
+    const qsizetype third = bytes.indexOf("\nP\t", bytes.indexOf("\nP\t") + 1) + 20;
+    bytes[third] = bytes[third] == '1' ? '2' : '1';
+    writeBytes(path, bytes);
+    return expected;
+}
+
 } // namespace
 
 class TestRecovery : public QObject
@@ -43,6 +118,12 @@ private slots:
     void offeredAtStart();
     void offerNamesTheJobAndItsReadings();
     void fileWithoutReadingsGoesWithoutAQuestion();
+    void fileRestoredInPartIsKept_data();
+    void fileRestoredInPartIsKept();
+    void fileWithNothingToRestoreIsKept_data();
+    void fileWithNothingToRestoreIsKept();
+    void fileOfANewerVersionStays_data();
+    void fileOfANewerVersionStays();
     void restoredOneFirstTheOthersWait();
     void restoredReadingsAreKeptSafeAgain();
     void replacedReadingsLeaveTheFileForTheNextStart_data();
@@ -116,6 +197,140 @@ void TestRecovery::fileWithoutReadingsGoesWithoutAQuestion()
     p.recovery.offerLeftovers(p.dialogs, nullptr);
     QCOMPARE(p.dialogs.questions.size(), 0);
     QVERIFY(!QFile::exists(left));
+}
+
+// Line 3 of 8 damaged: Ripristina restores every other line's change, and the file is kept
+// under a name of its own, said to the user; Elimina deletes it, as the user asked.
+void TestRecovery::fileRestoredInPartIsKept_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("Ripristina") << true;
+    QTest::newRow("Elimina") << false;
+}
+
+void TestRecovery::fileRestoredInPartIsKept()
+{
+    QFETCH(bool, restore);
+    Program p;
+    QString left;
+    const LoadTest expected = leaveDamagedFile(p.dir.path(), left);
+    QVERIFY(!left.isEmpty());
+    const QByteArray bytes = fileBytes(left);
+    p.dialogs.questionAnswers.enqueue(restore);
+    p.recovery.offerLeftovers(p.dialogs, nullptr);
+    QCOMPARE(p.dialogs.questions.size(), 1);
+    QVERIFY2(p.dialogs.questions[0].text.contains(
+                 QStringLiteral("danneggiato alla riga 3: la modifica di quella riga è persa")),
+             qPrintable(p.dialogs.questions[0].text));
+    QVERIFY(!QFile::exists(left));
+    QCOMPARE(LoadTestJournal::leftovers(p.dir.path()).size(), 0);
+    if (!restore) {
+        QCOMPARE(p.dialogs.messages, QStringList());
+        QCOMPARE(p.stato.letture(), LoadTest());
+        QCOMPARE(QDir(p.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        return;
+    }
+    QCOMPARE(p.stato.letture(), expected);
+    const QString aside = left + QStringLiteral(".danneggiato");
+    QCOMPARE(fileBytes(aside), bytes);
+    QCOMPARE(p.dialogs.messages,
+             QStringList{QStringLiteral("Le letture ripristinate non sono tutte quelle del file "
+                                        "di recupero.\n\nIl file non è stato eliminato: è "
+                                        "conservato come «%1».")
+                             .arg(aside)});
+    QCOMPARE(LoadTestJournal::read(p.recovery.filePath()).test, expected);
+}
+
+// A file that cannot be read, or of another kind, or with no line that reads: nothing to
+// restore, no question, and the file kept aside with its bytes. Whatever the answer scripted.
+// The unreadable file is one of mode 000, read without the capabilities by which root reads
+// any file (FileModesHold).
+void TestRecovery::fileWithNothingToRestoreIsKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("unreadable, Ripristina") << "unreadable" << true;
+    QTest::newRow("unreadable, Elimina") << "unreadable" << false;
+    QTest::newRow("a CSV file") << "csv" << true;
+    QTest::newRow("every line after the first damaged") << "damaged" << true;
+}
+
+void TestRecovery::fileWithNothingToRestoreIsKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, answer);
+    Program p;
+    QString left = leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi"));
+    QByteArray bytes = fileBytes(left);
+    if (kind == QLatin1String("csv"))
+        bytes = "gradino;fase;carico;ora;temperatura;F1\n0;carico;0;08:00;;0\n";
+    if (kind == QLatin1String("damaged"))
+        bytes.replace(bytes.indexOf("\nP\t") + 1, 1, "Q");
+    writeBytes(left, bytes);
+    if (kind == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(left, QFileDevice::Permissions()));
+    p.dialogs.questionAnswers.enqueue(answer);
+    {
+        FileModesHold held;
+        if (kind == QLatin1String("unreadable")) {
+            QFile probe(left);
+            QVERIFY(!probe.open(QIODevice::ReadOnly));
+        }
+        p.recovery.offerLeftovers(p.dialogs, nullptr);
+    }
+    QCOMPARE(p.dialogs.questions.size(), 0);
+    const QString aside = left + QStringLiteral(".danneggiato");
+    QVERIFY(!QFile::exists(left));
+    QVERIFY(QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(fileBytes(aside), bytes);
+    const QString problem =
+        kind == QLatin1String("unreadable")
+            ? QStringLiteral("Il file di recupero delle letture «%1» non si può leggere.").arg(left)
+        : kind == QLatin1String("csv")
+            ? QStringLiteral("Il file «%1» non è un file di recupero delle letture.").arg(left)
+            : LoadTestJournal::read(aside).problem;
+    QVERIFY(!problem.isEmpty());
+    QCOMPARE(
+        p.dialogs.messages,
+        QStringList{problem + QStringLiteral("\n\nIl file non è stato eliminato: è conservato come "
+                                             "«%1».")
+                                  .arg(aside)});
+    QCOMPARE(p.stato.letture(), LoadTest());
+    QCOMPARE(LoadTestJournal::leftovers(p.dir.path()).size(), 0);
+}
+
+// A file of a newer version of the program stays as it is, where that version finds it.
+void TestRecovery::fileOfANewerVersionStays_data()
+{
+    QTest::addColumn<std::optional<bool>>("answer");
+    QTest::newRow("Ripristina") << std::optional<bool>(true);
+    QTest::newRow("Elimina") << std::optional<bool>(false);
+    QTest::newRow("Enter or Esc") << std::optional<bool>();
+}
+
+void TestRecovery::fileOfANewerVersionStays()
+{
+    QFETCH(std::optional<bool>, answer);
+    Program p;
+    const QString left =
+        leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi"));
+    const QByteArray bytes =
+        checksummed("H\tprovasta-letture\t3\t2027-01-01T08:00:00.000Z\tRossi") +
+        fileBytes(left).mid(fileBytes(left).indexOf('\n') + 1);
+    writeBytes(left, bytes);
+    if (answer)
+        p.dialogs.questionAnswers.enqueue(*answer);
+    p.recovery.offerLeftovers(p.dialogs, nullptr);
+    QCOMPARE(p.dialogs.questions.size(), 0);
+    QCOMPARE(p.dialogs.messages,
+             QStringList{QStringLiteral("Il file di recupero delle letture «%1» viene da una "
+                                        "versione più recente del programma: le sue letture si "
+                                        "possono ripristinare solo con quella versione.\n\nIl "
+                                        "file non è stato eliminato.")
+                             .arg(left)});
+    QCOMPARE(fileBytes(left), bytes);
+    QCOMPARE(p.stato.letture(), LoadTest());
+    QCOMPARE(LoadTestJournal::leftovers(p.dir.path()), QStringList{left});
 }
 
 void TestRecovery::restoredOneFirstTheOthersWait()
