@@ -111,7 +111,12 @@ DocumentPages::DocumentPages(const PrintedDocument &document)
     for (const DocumentObject &object : std::as_const(m_objects))
         layout->registerHandler(object.type, object.handler.get());
     layout->setPaintDevice(&m_layoutDevice);
-    // The layout was made for the screen when it was created: once more for its own device.
+    // The layout was made for the screen when it was created: once more for its own device, the
+    // whole text at once. Qt lays a text out in steps, as far as it is asked about; a text laid
+    // out again while a step is pending can be left with paragraphs that have no lines, which
+    // then print as nothing (the diagram's caption and the checks were lost so). The screen's
+    // layout is finished first, so that the text is laid out again whole.
+    layout->documentSize();
     m_text->markContentsDirty(0, m_text->characterCount());
     if (m_parts.isEmpty())
         m_parts << DocumentPart{0, QString()};
