@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -97,11 +98,18 @@ DocumentPages::DocumentPages(const PrintedDocument &document)
     const int dotsPerMetre = int(std::lround(layoutDpi / 0.0254));
     m_layoutDevice.setDotsPerMeterX(dotsPerMetre);
     m_layoutDevice.setDotsPerMeterY(dotsPerMetre);
-    m_text.reset(document.text->clone());
-    // Every setting goes in before the text has a layout: each change to a text laid out lays
-    // it out again, and a long table takes a while.
+    // The text is laid out once, as it comes into a copy whose layout already has its page, its
+    // device and the objects: a layout made for a text lays it all out for the screen, in
+    // steps, and laying it out again while a step is pending can leave paragraphs without lines,
+    // which print as nothing. The copy is made as QTextDocument::clone makes it, from the whole
+    // text as a fragment, with the settings that shape the layout.
+    m_text = std::make_unique<QTextDocument>();
+    const QTextDocument &source = *document.text;
+    m_text->setDefaultFont(source.defaultFont());
+    m_text->setDefaultTextOption(source.defaultTextOption());
+    m_text->setIndentWidth(source.indentWidth());
     m_text->setUseDesignMetrics(true);
-    QTextFrameFormat root = m_text->rootFrame()->frameFormat();
+    QTextFrameFormat root = source.rootFrame()->frameFormat();
     root.setMargin(layoutUnits(kMarginMm));
     m_text->rootFrame()->setFrameFormat(root);
     m_pageSize = QSizeF(layoutUnits(kPaperWidthMm), layoutUnits(kPaperHeightMm));
@@ -111,8 +119,11 @@ DocumentPages::DocumentPages(const PrintedDocument &document)
     for (const DocumentObject &object : std::as_const(m_objects))
         layout->registerHandler(object.type, object.handler.get());
     layout->setPaintDevice(&m_layoutDevice);
-    // The layout was made for the screen when it was created: once more for its own device.
-    m_text->markContentsDirty(0, m_text->characterCount());
+    // The empty copy's own first layout, finished, so that the text coming in is laid out
+    // whole rather than in steps.
+    layout->documentSize();
+    if (!source.isEmpty())
+        QTextCursor(m_text.get()).insertFragment(QTextDocumentFragment(&source));
     if (m_parts.isEmpty())
         m_parts << DocumentPart{0, QString()};
     keepGroupsTogether();

@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -120,6 +121,46 @@ inline LoadTest longTest()
     }
     for (int hold = 0; hold < 2; ++hold)
         add(20, Phase::Unloading, 0, residual + 0.02 - 0.004 * hold, 0);
+    return test;
+}
+
+// A test of the long test's eight gauges with as many rows as asked (at least 4): the load
+// raised to 500 kg/m² in steps held for three readings over the first half of the rows, taken
+// back to 0 in the same way, the last step holding whatever rows remain.
+inline LoadTest testOfRows(int rows)
+{
+    LoadTest test;
+    for (const char *name : {"F1", "F2", "F3", "A1", "A2", "A3", "A4", "T1"}) {
+        const GaugePosition position = name[0] == 'F'   ? GaugePosition::Midspan
+                                       : name[0] == 'A' ? GaugePosition::Support
+                                                        : GaugePosition::Other;
+        test.insertGauge(test.gauges().size(), Gauge{QString::fromLatin1(name), position, 0.01});
+    }
+    const int loadingSteps = std::max(1, (rows - 1) / 6);
+    const int steps = std::max(2, (rows - 1 + 2) / 3);
+    for (int r = 0; r < rows; ++r) {
+        const int step = r == 0 ? 0 : std::min(steps, (r - 1) / 3 + 1);
+        const bool loading = step <= loadingSteps;
+        const int fromTop = loading ? step : std::max(0, 2 * loadingSteps - step);
+        const double load = 500.0 * fromTop / loadingSteps;
+        const auto curve = [](double q) { return 0.0052 * q * (1 + q / 4000); };
+        const double midspan = loading ? curve(load) : 0.26 + (curve(500) - 0.26) * load / 500;
+        ReadingRow row;
+        row.step = step;
+        row.phase = loading ? Phase::Loading : Phase::Unloading;
+        row.load = load;
+        const int minutes = 7 * 60 + 4 * r;
+        row.time = QStringLiteral("%1:%2")
+                       .arg(minutes / 60 % 24, 2, 10, QLatin1Char('0'))
+                       .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        row.temperature = std::round((14.2 + 0.01 * r) * 10) / 10;
+        for (double share : {1.0, 0.93, 0.88})
+            row.readings << dial(midspan * share);
+        for (double share : {1.0, 0.8, 1.1, 0.9})
+            row.readings << dial(0.0002 * load * share);
+        row.readings << dial(0.3 * midspan);
+        test.insertRow(test.rows().size(), row);
+    }
     return test;
 }
 

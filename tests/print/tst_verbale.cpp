@@ -75,6 +75,8 @@ private slots:
     void previewBesideAModalWindowTakesInput();
     void everyTagOfTheTemplateIsKnown();
     void reportJoinsTheDocumentsButNotTheChoice();
+    void keptGroupsStayWhole_data();
+    void keptGroupsStayWhole();
 
 private:
     // The report of the job and its readings in a PDF of the case's folder; its pages' text.
@@ -1100,6 +1102,51 @@ void TestVerbale::everyCycleIsShown()
     QVERIFY(text.contains(QString(outcome).remove(QRegularExpression("\\s"))));
     QVERIFY(text.contains(QStringLiteral("Frecciaresiduaverificata:") + cycle));
     QVERIFY(text.contains(QStringLiteral("ρk≤20,0%")));
+}
+
+void TestVerbale::keptGroupsStayWhole_data()
+{
+    QTest::addColumn<int>("rows");
+    // From a report of three pages to one whose readings fill several, through the sizes where
+    // a section's end falls near a page's end.
+    for (int rows : {4, 13, 20, 46, 60, 79, 100, 200})
+        QTest::newRow(qPrintable(QStringLiteral("%1 rows").arg(rows))) << rows;
+}
+
+void TestVerbale::keptGroupsStayWhole()
+{
+    // Each section is kept together: a short one (the gauges, the diagram with its caption, the
+    // outcome with the signatures) on one page, a long one (the readings, the steps, the checks)
+    // with its heading on the page where its table or text begins.
+    QFETCH(int, rows);
+    const QStringList pages = print(archived(), VerbaleFixtures::testOfRows(rows));
+    QVERIFY(pages.size() >= 3);
+    QStringList flatPages;
+    for (const QString &page : pages)
+        flatPages << flat({page});
+    const auto pageOf = [&](const QString &text, qsizetype from) {
+        for (qsizetype p = from; p < flatPages.size(); ++p)
+            if (flatPages[p].contains(flat({text})))
+                return p;
+        return qsizetype(-1);
+    };
+    const QList<std::pair<QString, QString>> together = {
+        {"3. Strumenti di misura", "Per ogni comparatore d = lettura"},
+        {"4. Letture", "Letture dei comparatori [mm]"},
+        {"5. Frecce nette per gradino", "Stabilizzazione"},
+        {"6. Diagramma carico", "Freccia netta del comparatore di riferimento"},
+        {"7. Verifiche", "Comparatori in mezzeria giudicati"},
+        {"8. Esito", "L'Impresa"}};
+    for (const auto &[heading, follows] : together) {
+        const qsizetype first = pageOf(heading, 0);
+        QVERIFY2(first >= 0, qPrintable(heading));
+        const qsizetype second = pageOf(follows, first);
+        QVERIFY2(first == second, qPrintable(QStringLiteral("\"%1\" on page %2, \"%3\" on %4")
+                                                 .arg(heading)
+                                                 .arg(first + 1)
+                                                 .arg(follows)
+                                                 .arg(second + 1)));
+    }
 }
 
 QTEST_MAIN(TestVerbale)
