@@ -153,6 +153,14 @@ bool SqliteArchive::harden(const QSqlDatabase &db)
            setFlag(handle, SQLITE_DBCONFIG_DEFENSIVE, 1);
 }
 
+std::function<void()> SqliteArchive::interrupter(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return [] {};
+    return [handle] { sqlite3_interrupt(handle); };
+}
+
 QSqlError SqliteArchive::applySettings(QSqlDatabase &db)
 {
     QSqlQuery query(db);

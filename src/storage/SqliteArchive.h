@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // The parts of an archive that only an SQLite file has, in one place: the driver's connection
@@ -31,6 +33,9 @@ public:
     // data, a quoted name that names no column is an error. False when the handle cannot be
     // reached or refuses.
     static bool harden(const QSqlDatabase &db);
+    // Stops the statement running on the connection, from any thread (sqlite3_interrupt); valid
+    // while the connection stays open.
+    static std::function<void()> interrupter(const QSqlDatabase &db);
     // A full sync at every commit. The journal mode stays the one the file has (a WAL file
     // stays WAL, equally durable with a full sync).
     static QSqlError applySettings(QSqlDatabase &db);
