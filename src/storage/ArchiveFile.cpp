@@ -396,6 +396,17 @@ ArchiveProblem ArchiveFile::transaction(const std::function<QSqlError(QSqlDataba
     return failure(error);
 }
 
+BackgroundRead::Source ArchiveFile::backgroundSource() const
+{
+    BackgroundRead::Source source;
+    source.path = m_path;
+    source.busyTimeoutMs = m_busyTimeoutMs;
+    source.server = m_server;
+    if (m_server)
+        source.password = m_db.password();
+    return source;
+}
+
 ArchiveProblem ArchiveFile::checkBeforeFirstWrite()
 {
     // Only where it costs little: on a large archive the check would cost more than the whole

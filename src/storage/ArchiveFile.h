@@ -2,6 +2,7 @@
 
 #include "ArchiveDialect.h"
 #include "ArchiveProblem.h"
+#include "BackgroundRead.h"
 #include "ConnectionFile.h"
 #include "ServerLogin.h"
 #include "core/Esito.h"
@@ -75,6 +76,8 @@ public:
     // table without it has no place of the engine's own to reserve a counter in.
     bool countersFromSequence() const { return m_countersFromSequence; }
 
+    // Where a connection of another thread reaches the same archive (BackgroundRead).
+    BackgroundRead::Source backgroundSource() const;
     // Runs work inside BEGIN IMMEDIATE ... COMMIT; rolls back when work or the commit fails.
     // work returns the failed query's error, or a default QSqlError when it succeeded; it may
     // run any further statements that belong to the same write. Refused on a file that is

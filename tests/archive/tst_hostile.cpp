@@ -6,6 +6,7 @@
 #include "ArchiveTestFiles.h"
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "TwoEngineers.h"
@@ -315,6 +316,7 @@ void TestHostileArchives::sharedCounter()
     navigation(w, "next")->click();
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
     navigation(w, "last")->click();
+    QVERIFY(archivetest::positionFollows(*w.binding()));
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
     navigation(w, "previous")->click();
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
@@ -369,6 +371,7 @@ void TestHostileArchives::counterWithoutSequence()
     QVERIFY(second.addRecord());
     QCOMPARE(first.fieldText(53), QStringLiteral("4"));
     QCOMPARE(second.fieldText(53), QStringLiteral("5"));
+    QVERIFY(archivetest::positionFollows(*first.binding()));
     QCOMPARE(first.recordCaption(), QStringLiteral("Record: 4"));
     // Each counter is held in the file by an empty record until its record is written.
     QCOMPARE(Peek(file).counters(), (QList<qint64>{1, 2, 3, 4, 5}));
@@ -567,6 +570,7 @@ void TestHostileArchives::utf16Archive()
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 1"));
         QCOMPARE(w.fieldText(0), QStringLiteral("Niccolò Città"));
         navigation(w, "last")->click();
+        QVERIFY(archivetest::positionFollows(*w.binding()));
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 2"));
         QCOMPARE(w.fieldText(5), QStringLiteral("Cantù"));
         w.setFieldText(60, QStringLiteral("FC è"));
