@@ -264,6 +264,7 @@ bool RecordCursor::open()
         discard();
         return false;
     }
+    m_file->startCheck();
     needCount();
     return true;
 }

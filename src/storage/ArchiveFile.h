@@ -40,10 +40,6 @@ public:
 
     static constexpr int defaultBusyTimeoutMs = 2000;
 
-    // The first write of a session checks the whole file first when its check costs little:
-    // about 4 µs a page, so 512 pages (2 MB) take 2 ms, while 100,000 records take 110 ms.
-    static constexpr qint64 quickCheckPages = 512;
-
     // session remembers damaged files and first writes beyond this object; may be null.
     explicit ArchiveFile(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs,
                          ArchiveSession *session = nullptr);
@@ -78,11 +74,16 @@ public:
 
     // Where a connection of another thread reaches the same archive (BackgroundRead).
     BackgroundRead::Source backgroundSource() const;
+    // Starts the check that the first write of the session waits for, in the background, so
+    // that a large file (about 1 s for 1,000,000 records) is checked while it is browsed: on a
+    // file that may be written and has not been checked in this session.
+    void startCheck();
     // Runs work inside BEGIN IMMEDIATE ... COMMIT; rolls back when work or the commit fails.
     // work returns the failed query's error, or a default QSqlError when it succeeded; it may
     // run any further statements that belong to the same write. Refused on a file that is
-    // read-only or damaged. The first write of a session may check the file before, and makes
-    // the counter index after, when the file lacks it.
+    // read-only or damaged. The first write of a session checks the whole file before (it
+    // waits for the check started in the background, or runs it), and makes the counter index
+    // after, when the file lacks it.
     ArchiveProblem write(const std::function<QSqlError(QSqlDatabase &)> &work);
     // The user's text for a statement that failed on this open file; a damaged page also
     // marks the file damaged.
@@ -136,6 +137,8 @@ private:
     ArchiveProblem transaction(const std::function<QSqlError(QSqlDatabase &)> &work);
     bool readChangeMark(QString &mark);
     ArchiveProblem checkBeforeFirstWrite();
+    ArchiveProblem takeCheck(std::unique_ptr<BackgroundRead> read, bool inItsEvent);
+    ArchiveProblem checked(const QSqlError &error, bool whole);
     void makeCounterIndex();
     void markDamaged();
     ArchiveSession &session();
@@ -157,4 +160,5 @@ private:
     bool m_damaged = false;
     bool m_countersFromSequence = false;
     ArchiveProblem m_notice;
+    std::unique_ptr<BackgroundRead> m_check;
 };
