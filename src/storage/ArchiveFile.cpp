@@ -31,6 +31,7 @@ ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs, ArchiveSession 
                                  QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_busyTimeoutMs(busyTimeoutMs), m_session(session)
 {
+    SqliteArchive::configureProcess();
 }
 
 ArchiveFile::~ArchiveFile()

@@ -139,6 +139,16 @@ QString SqliteArchive::connectOptions(int busyTimeoutMs, bool readOnly)
     return options;
 }
 
+void SqliteArchive::configureProcess()
+{
+    // sqlite3_config may not run beside another thread's SQLite: once, from the first archive
+    // file, before any read of the program starts its thread.
+    static const bool configured = [] {
+        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
+}
+
 bool SqliteArchive::harden(const QSqlDatabase &db)
 {
     sqlite3 *handle = handleOf(db);

@@ -27,6 +27,11 @@ public:
     // closing removes them, as a read-only one cannot.
     static bool readOnlyLeavesFiles(const QString &path);
     static QString connectOptions(int busyTimeoutMs, bool readOnly);
+    // Once, before the program's first connection: SQLite keeps no statistics of its memory,
+    // which take one lock of the whole process at every allocation of every connection, so that
+    // a check or a count in the background would hold up the reads of the window. A connection
+    // opened earlier by someone else only leaves them on.
+    static void configureProcess();
 
     // On the driver's own handle: triggers and views stored in the file never run, functions
     // named by the file's schema run only when harmless, the schema cannot be written as
