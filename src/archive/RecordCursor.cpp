@@ -77,6 +77,11 @@ bool RecordCursor::waitForCount(int ms)
     return m_counting && m_counting->wait(ms);
 }
 
+bool RecordCursor::waitForReads(int ms)
+{
+    return (!m_counting || m_counting->wait(ms)) && (!m_file || m_file->waitForCheck(ms));
+}
+
 qint64 RecordCursor::currentCounter() const
 {
     if (m_pending)

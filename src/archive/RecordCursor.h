@@ -78,6 +78,9 @@ public:
     // it is taken at the next turn of the event loop. False when none is in flight or it did
     // not end in time.
     bool waitForCount(int ms);
+    // Waits at most ms for every read in the background (the count, the check before the first
+    // write) to end, each holding the file for reading meanwhile; true when none is left.
+    bool waitForReads(int ms);
     bool hasCurrent() const { return m_pending || m_current; }
     bool isNewRecord() const { return m_pending.has_value(); }
     bool isEdited() const;

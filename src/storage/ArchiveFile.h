@@ -78,6 +78,8 @@ public:
     // that a large file (about 1 s for 1,000,000 records) is checked while it is browsed: on a
     // file that may be written and has not been checked in this session.
     void startCheck();
+    // Waits at most ms for a check in the background to end; true when none is left running.
+    bool waitForCheck(int ms) { return !m_check || m_check->wait(ms); }
     // Runs work inside BEGIN IMMEDIATE ... COMMIT; rolls back when work or the commit fails.
     // work returns the failed query's error, or a default QSqlError when it succeeded; it may
     // run any further statements that belong to the same write. Refused on a file that is

@@ -524,6 +524,8 @@ void TestRecordBinding::movingLeavesTheFileFreeForOthers()
     Fixture f(file);
     QVERIFY(f.binding.open());
     QVERIFY(f.binding.moveNext());
+    // The reads in the background after opening hold the file as any reader does, a moment.
+    QVERIFY(f.binding.waitForReads(10000));
     // A record on show holds no lock: another program writes at once.
     ArchiveFile other(file, 0);
     QVERIFY(other.open().ok());
