@@ -3,7 +3,12 @@
 //   - window opened: from the click on "APRI ARCHIVIO" (its file dialog answers at once) to the
 //     archive window painted; the floor is one first-row read through bare SQLite;
 //   - data part: the record binding opening the file and showing its first record;
-//   - go to the last: the navigation bar's last-record move with its "Record: n" caption;
+//   - go to the last: the navigation bar's last-record move, its record on show (the caption
+//     "Record: …" while the records are counted in the background); the floor is one last-row
+//     read through bare SQLite;
+//   - its position known: from the same click until the caption reads "Record: n", the event
+//     loop turning meanwhile;
+//   - go to the last again, once the records are counted: record and position at once;
 //   - 1,000 x next;
 //   - memory growth: the peak resident memory while the window opens, over the memory before;
 //   - the same for an archive without the counter index, as older archives are;
@@ -37,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -405,10 +411,22 @@ int childOpen(const QString &file, qint64 records)
             RecordBinding *binding = window->binding();
             binding->discard();
             print("data", milliseconds([&] { binding->open(); }));
+            QElapsedTimer sinceClick;
+            sinceClick.start();
             print("last", milliseconds([&] { binding->moveLast(); }));
+            if (!binding->isPositionKnown()) {
+                QEventLoop loop;
+                QObject::connect(binding, &RecordBinding::positionKnown, &loop, &QEventLoop::quit);
+                QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            print("lastKnown", sinceClick.nsecsElapsed() / 1e6);
             if (window->recordCaption() != QStringLiteral("Record: %1").arg(records))
                 std::fprintf(stderr, "caption at the last: %s\n",
                              qPrintable(window->recordCaption()));
+            // Again, the count in: the position at once, as long as nobody else writes.
+            binding->moveFirst();
+            print("lastAgain", milliseconds([&] { binding->moveLast(); }));
             binding->moveFirst();
             print("next", milliseconds([&] {
                       for (int i = 0; i < 1000; ++i)
@@ -568,6 +586,8 @@ int runServer(const QProcessEnvironment &env, const QString &folder, int records
     row(a + QStringLiteral("window opened, fresh process"), open, "opened", "floorFirst", "ms");
     row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
     row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
+    row(a + QStringLiteral("its position known"), open, "lastKnown", "floorLast", "ms");
+    row(a + QStringLiteral("go to the last again, counted"), open, "lastAgain", "floorLast", "ms");
     row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
     row(a + QStringLiteral("archive line, first count"), open, "count", "floorCount", "ms");
     row(a + QStringLiteral("archive line, count known"), open, "countAgain", nullptr, "ms");
@@ -636,6 +656,9 @@ int runParent(const QStringList &args)
         row(a + QStringLiteral("window opened, fresh process"), open, "opened", "floorFirst", "ms");
         row(a + QStringLiteral("data part of opening"), open, "data", "floorFirst", "ms");
         row(a + QStringLiteral("go to the last"), open, "last", "floorLast", "ms");
+        row(a + QStringLiteral("its position known"), open, "lastKnown", "floorLast", "ms");
+        row(a + QStringLiteral("go to the last again, counted"), open, "lastAgain", "floorLast",
+            "ms");
         row(a + QStringLiteral("1,000 x next"), open, "next", nullptr, "ms");
         row(a + QStringLiteral("archive line, first count"), open, "count", "floorCount", "ms");
         row(a + QStringLiteral("archive line, count known"), open, "countAgain", nullptr, "ms");
@@ -645,6 +668,9 @@ int runParent(const QStringList &args)
             "ms");
         row(o + QStringLiteral("data part of opening"), openOlder, "data", "floorFirst", "ms");
         row(o + QStringLiteral("go to the last"), openOlder, "last", "floorLast", "ms");
+        row(o + QStringLiteral("its position known"), openOlder, "lastKnown", "floorLast", "ms");
+        row(o + QStringLiteral("go to the last again, counted"), openOlder, "lastAgain",
+            "floorLast", "ms");
         row(o + QStringLiteral("archive line, first count"), openOlder, "count", "floorCount",
             "ms");
         row(o + QStringLiteral("memory growth"), openOlder, "memory", nullptr, "MB");

@@ -53,6 +53,26 @@ void RecordBinding::setCaption(const QString &caption)
     m_caption->setText(caption);
 }
 
+void RecordBinding::showPosition()
+{
+    setCaption(isPositionKnown()
+                   ? QStringLiteral("Record: ") + QString::number(absolutePosition() + 1)
+                   : QStringLiteral("Record: …"));
+}
+
+void RecordBinding::onRepositioned()
+{
+    emit repositioned();
+    // After whoever listens: the caption is the binding's own word on the position.
+    showPosition();
+}
+
+void RecordBinding::onPositionKnown()
+{
+    showPosition();
+    emit positionKnown();
+}
+
 void RecordBinding::onErrorNotShown(const QString &text)
 {
     if (m_dialogs)

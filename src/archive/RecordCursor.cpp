@@ -4,7 +4,10 @@
 #include "storage/ArchiveSession.h"
 #include "storage/ReadingsTables.h"
 
+#include <QSqlError>
+
 #include <algorithm>
+#include <memory>
 
 RecordCursor::RecordCursor() = default;
 
@@ -58,9 +61,25 @@ ArchiveSession *RecordCursor::session()
 
 int RecordCursor::absolutePosition() const
 {
+    const Place *place = m_pending ? &m_pending->place : (m_current ? &m_place : nullptr);
+    return place && !place->fromEnd ? int(place->value) : -1;
+}
+
+bool RecordCursor::isPositionKnown() const
+{
     if (m_pending)
-        return int(m_pending->position);
-    return m_current ? int(m_position) : -1;
+        return !m_pending->place.fromEnd;
+    return !m_current || !m_place.fromEnd;
+}
+
+bool RecordCursor::waitForCount(int ms)
+{
+    return m_counting && m_counting->wait(ms);
+}
+
+bool RecordCursor::waitForReads(int ms)
+{
+    return (!m_counting || m_counting->wait(ms)) && (!m_file || m_file->waitForCheck(ms));
 }
 
 qint64 RecordCursor::currentCounter() const
@@ -116,8 +135,8 @@ bool RecordCursor::othersWrote()
     // What another program wrote moves the records: the count is read again, and the
     // position of the next record shown is counted instead of stepped.
     if (m_file->changedByOthers()) {
-        m_count.reset();
         m_positionStale = true;
+        forgetCount();
     }
     return m_positionStale;
 }
@@ -129,8 +148,103 @@ std::optional<qint64> RecordCursor::records()
         if (failed(table().count(n)))
             return std::nullopt;
         m_count = n;
+        m_counting.reset();
+        if (settle())
+            onPositionKnown();
     }
     return m_count;
+}
+
+void RecordCursor::needCount()
+{
+    if (m_count || m_counting || !isOpen())
+        return;
+    // The record on show, or the empty row that holds a new record's counter.
+    m_countedKey = m_pending ? m_pending->placeholder : m_current;
+    auto read = std::make_shared<BackgroundRead *>(nullptr);
+    m_counting = std::make_unique<BackgroundRead>(m_file->backgroundSource(),
+                                                  table().countWork(m_countedKey),
+                                                  [this, read] { countArrived(*read); });
+    *read = m_counting.get();
+}
+
+void RecordCursor::countArrived(BackgroundRead *read)
+{
+    if (!read || read != m_counting.get())
+        return;
+    // Let go at the next turn of the loop: this runs inside its own event.
+    m_counting.release()->deleteLater();
+    const QSqlError error = read->error();
+    const std::vector<qint64> figures = read->figures();
+    if (!isOpen())
+        return;
+    if (error.type() != QSqlError::NoError || figures.size() != 2) {
+        // The position stays unknown until a move counts again; a damaged page is remembered.
+        m_lastProblem = m_file->failure(error);
+        return;
+    }
+    if (m_file->changedByOthers()) {
+        // Another program wrote while the count was in flight: it may have counted the file
+        // before the write, or after it.
+        m_positionStale = true;
+        needCount();
+        return;
+    }
+    m_count = figures[0];
+    bool known = false;
+    Place *counted = nullptr;
+    if (m_pending && m_pending->placeholder && m_pending->placeholder == m_countedKey)
+        counted = &m_pending->place;
+    else if (!m_pending && m_current && m_current == m_countedKey)
+        counted = &m_place;
+    if (counted && figures[1] >= 0 && (counted->fromEnd || m_positionStale)) {
+        *counted = {figures[1], false};
+        m_positionStale = false;
+        known = true;
+    }
+    if (settle() || known)
+        onPositionKnown();
+}
+
+bool RecordCursor::settle()
+{
+    if (!m_count)
+        return false;
+    bool settled = false;
+    const auto settleOne = [&](Place &place) {
+        if (place.fromEnd) {
+            place = {*m_count - 1 - place.value, false};
+            settled = true;
+        }
+    };
+    // A new record without a row of its own stands after the last one, whoever wrote.
+    if (m_pending && !m_pending->placeholder && m_pending->place.value == -1)
+        settleOne(m_pending->place);
+    // Any other place counted from the end is good only while nobody else wrote.
+    if (m_positionStale)
+        return settled;
+    settleOne(m_place);
+    settleOne(m_gapPlace);
+    if (m_pending)
+        settleOne(m_pending->place);
+    return settled;
+}
+
+void RecordCursor::forgetCount()
+{
+    m_count.reset();
+    m_counting.reset();
+    if (!isPositionKnown())
+        needCount();
+}
+
+void RecordCursor::countMoved(int records)
+{
+    // The program's own write: a count in flight may have been read before it, or after.
+    if (m_count)
+        *m_count += records;
+    else if (m_counting)
+        forgetCount();
 }
 
 bool RecordCursor::open()
@@ -155,6 +269,8 @@ bool RecordCursor::open()
         discard();
         return false;
     }
+    m_file->startCheck();
+    needCount();
     return true;
 }
 
@@ -167,29 +283,36 @@ bool RecordCursor::showFirst()
         showNone();
         return true;
     }
-    return show(row, 0, true);
+    return show(row, Place{0, false}, true);
 }
 
-bool RecordCursor::show(const std::optional<Row> &row, qint64 position, bool exact)
+bool RecordCursor::show(const std::optional<Row> &row, Place place, bool exact)
 {
     if (!row)
         return false;
-    if (!exact && failed(table().countBefore(row->key, position)))
-        return false;
+    if (!exact) {
+        qint64 position = 0;
+        if (failed(table().countBefore(row->key, position)))
+            return false;
+        place = {position, false};
+    }
     m_boxes.show(row->texts);
     m_current = row->key;
-    m_position = position;
+    m_place = place;
     m_positionStale = false;
     m_gap.reset();
     m_pending.reset();
+    settle();
     onRepositioned();
+    if (m_place.fromEnd)
+        needCount();
     return true;
 }
 
 void RecordCursor::showNone()
 {
     m_current.reset();
-    m_position = -1;
+    m_place = Place();
     m_gap.reset();
     m_pending.reset();
     m_boxes.clear();
@@ -208,10 +331,12 @@ bool RecordCursor::close()
 
 void RecordCursor::discard()
 {
+    m_counting.reset(); // interrupted: it would count a file no longer shown
+    m_countedKey.reset();
     m_table.reset(); // its statements before their connection
     m_file.reset();
     m_current.reset();
-    m_position = -1;
+    m_place = Place();
     m_positionStale = false;
     m_gap.reset();
     m_pending.reset();
@@ -255,13 +380,18 @@ bool RecordCursor::insertNew()
                                        : table().insert(pending.counter, values, rowid, readings);
     if (failed(problem))
         return false;
-    if (m_count && !pending.placeholder)
-        ++*m_count;
+    if (!pending.placeholder)
+        countMoved(1);
     m_pending.reset();
     m_current = RecordTable::Key{QVariant(pending.counter), rowid};
-    m_position = pending.position;
-    if (othersWrote() && table().countBefore(*m_current, m_position).ok())
+    m_place = pending.place;
+    if (m_place.fromEnd && !pending.placeholder)
+        m_place.value = 0; // after the last one no more: the last one
+    qint64 position = 0;
+    if (othersWrote() && table().countBefore(*m_current, position).ok()) {
+        m_place = {position, false};
         m_positionStale = false;
+    }
     m_gap.reset();
     m_lastWritten = pending.counter;
     m_boxes.written();
@@ -298,10 +428,10 @@ bool RecordCursor::updateExisting(bool moving)
         // never be written.
         raiseError(m_file->problem(ArchiveProblem::RecordGone, QString::number(counter)));
         m_gap = m_current;
-        m_gapPosition = m_position;
+        m_gapPlace = m_place.afterRemoval();
         m_current.reset();
-        m_count.reset();
         m_boxes.clear();
+        forgetCount();
         return false;
     }
     if (failed(problem))
@@ -337,9 +467,9 @@ bool RecordCursor::removeExisting()
     if (failed(problem))
         return false;
     if (written == RecordTable::Written::Gone)
-        m_count.reset(); // another program removed it already, and maybe others
-    else if (m_count)
-        --*m_count;
+        forgetCount(); // another program removed it already, and maybe others
+    else
+        countMoved(-1);
     return true;
 }
 
@@ -349,12 +479,12 @@ void RecordCursor::dropPending()
     m_pending.reset();
     // An empty row that held the counter goes with the record; a counter reserved in the
     // sequence is simply not used, as an AutoNumber.
-    if (pending.placeholder && table().dropPlaceholder(*pending.placeholder).ok())
-        m_count.reset();
     m_gap =
         pending.placeholder.value_or(RecordTable::Key{QVariant(pending.counter), pending.counter});
-    m_gapPosition = pending.position;
+    m_gapPlace = pending.placeholder ? pending.place.afterRemoval() : pending.place;
     m_boxes.clear();
+    if (pending.placeholder && table().dropPlaceholder(*pending.placeholder).ok())
+        forgetCount();
 }
 
 bool RecordCursor::moveFirst()
@@ -370,7 +500,7 @@ bool RecordCursor::moveFirst()
             showNone();
         return false;
     }
-    return show(row, 0, true);
+    return show(row, Place{0, false}, true);
 }
 
 bool RecordCursor::moveLast()
@@ -386,8 +516,8 @@ bool RecordCursor::moveLast()
             showNone();
         return false;
     }
-    const std::optional<qint64> n = records();
-    return n && show(row, *n - 1, true);
+    // Shown at once; without the count, its position follows from the background.
+    return show(row, m_count ? Place{*m_count - 1, false} : Place{0, true}, true);
 }
 
 bool RecordCursor::moveNext()
@@ -396,21 +526,21 @@ bool RecordCursor::moveNext()
         return false;
     const bool others = othersWrote();
     std::optional<Row> row;
-    qint64 position = 0;
+    Place place{0, false};
     ArchiveProblem problem;
     if (m_current) {
         problem = table().after(*m_current, row);
-        position = m_position + 1;
+        place = m_place.next();
     } else if (m_gap) {
         // The record after the one removed takes its place.
         problem = table().after(*m_gap, row);
-        position = m_gapPosition;
+        place = m_gapPlace;
     } else {
         problem = table().first(row);
     }
     if (failed(problem))
         return false;
-    return show(row, position, !others);
+    return show(row, place, !others);
 }
 
 bool RecordCursor::movePrevious()
@@ -419,20 +549,20 @@ bool RecordCursor::movePrevious()
         return false;
     const bool others = othersWrote();
     std::optional<Row> row;
-    qint64 position = 0;
+    Place place;
     ArchiveProblem problem;
     if (m_current) {
         problem = table().before(*m_current, row);
-        position = m_position - 1;
+        place = m_place.previous();
     } else if (m_gap) {
         problem = table().before(*m_gap, row);
-        position = m_gapPosition - 1;
+        place = m_gapPlace.previous();
     } else {
         return false;
     }
     if (failed(problem))
         return false;
-    return show(row, position, !others);
+    return show(row, place, !others);
 }
 
 bool RecordCursor::moveTo(int position)
@@ -443,7 +573,7 @@ bool RecordCursor::moveTo(int position)
     std::optional<Row> row;
     if (failed(table().atPosition(position, row)))
         return false;
-    return show(row, position, true);
+    return show(row, Place{position, false}, true);
 }
 
 bool RecordCursor::moveToCounter(qint64 counter)
@@ -458,11 +588,11 @@ bool RecordCursor::moveToCounter(qint64 counter)
             return false;
         if (!row || !(row->key == *m_current))
             return false;
-        return show(row, m_position, !others);
+        return show(row, m_place, !others);
     }
     if (failed(table().withCounter(counter, row)))
         return false;
-    return show(row, 0, false);
+    return show(row, Place{0, false}, false);
 }
 
 bool RecordCursor::addNew()
@@ -475,22 +605,19 @@ bool RecordCursor::addNew()
     if (failed(table().reserveCounter(m_lastReserved, counter, placeholder)))
         return false;
     m_lastReserved = counter;
-    if (placeholder && m_count)
-        ++*m_count;
+    if (placeholder)
+        countMoved(1);
     // The new record stands after the last one (after its own empty row, when it has one).
-    const std::optional<qint64> n = records();
-    if (!n) {
-        if (placeholder)
-            table().dropPlaceholder(*placeholder);
-        m_count.reset();
-        return false;
-    }
-    m_pending = Pending{counter, placeholder, *n - (placeholder ? 1 : 0), LoadTest()};
+    const int own = placeholder ? 1 : 0;
+    const Place place = m_count ? Place{*m_count - own, false} : Place{own - 1, true};
+    m_pending = Pending{counter, placeholder, place, LoadTest()};
     m_positionStale = false;
     m_current.reset();
     m_gap.reset();
     m_boxes.showCounter(counter);
     onRepositioned();
+    if (place.fromEnd)
+        needCount();
     return true;
 }
 
@@ -525,7 +652,7 @@ bool RecordCursor::remove()
     if (!removeExisting())
         return false;
     m_gap = m_current;
-    m_gapPosition = m_position;
+    m_gapPlace = m_place.afterRemoval();
     m_current.reset();
     m_boxes.clear();
     return true;
@@ -538,8 +665,11 @@ bool RecordCursor::refresh()
     if (!leave(Action::Refresh))
         return false;
     othersWrote();
-    m_count.reset();
     m_current.reset();
     m_gap.reset();
-    return showFirst();
+    forgetCount();
+    if (!showFirst())
+        return false;
+    needCount();
+    return true;
 }

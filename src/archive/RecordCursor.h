@@ -21,10 +21,14 @@ class QPlainTextEdit;
 // one archive file, keeps one record current and ties boxes to its columns. It holds only the
 // record on show, its key and its position, the new record pending and the texts last read
 // into the boxes: every move is one read of one row by key, so opening, moving and going to the
-// last record cost the same for 10 or 1,000,000 records. Edits reach the file when the record
-// is left, updated or closed, and only while the record in the file is still the one shown.
-// What it must ask goes to its RecordQuestions; what it tells, to the hooks below, which the
-// navigation bar (RecordBinding) turns into signals.
+// last record cost the same for 10 or 1,000,000 records. The records are counted once, in the
+// background on a connection of their own, and the count is kept while no other program writes:
+// until it is known, the last record (and a new one) is shown at once with its position
+// unknown, which follows when the count arrives. A count that another program's write may have
+// overtaken is thrown away and made again, so a position given is never wrong. Edits reach the file
+// when the record is left, updated or closed, and only while the record in the file is still the
+// one shown. What it must ask goes to its RecordQuestions; what it tells, to the hooks below, which
+// the navigation bar (RecordBinding) turns into signals.
 class RecordCursor
 {
 public:
@@ -63,11 +67,20 @@ public:
     bool isOpen() const;
     bool isReadOnly() const;
 
-    // The records of the table, counted when the count is not known; -1 when it fails.
+    // The records of the table, counted at once when the count is not known; -1 when it fails.
     int recordCount();
-    // 0-based position of the current record, -1 when none. A new record not yet written
-    // stands after the last one.
+    // 0-based position of the current record, -1 when none or while it is not known yet. A new
+    // record not yet written stands after the last one.
     int absolutePosition() const;
+    // False while the current record's position waits for the count in the background.
+    bool isPositionKnown() const;
+    // Waits at most ms for a count in flight to be read from the file, without taking it in:
+    // it is taken at the next turn of the event loop. False when none is in flight or it did
+    // not end in time.
+    bool waitForCount(int ms);
+    // Waits at most ms for every read in the background (the count, the check before the first
+    // write) to end, each holding the file for reading meanwhile; true when none is left.
+    bool waitForReads(int ms);
     bool hasCurrent() const { return m_pending || m_current; }
     bool isNewRecord() const { return m_pending.has_value(); }
     bool isEdited() const;
@@ -104,6 +117,8 @@ public:
 protected:
     // The current record changed (also on the first positioning).
     virtual void onRepositioned() {}
+    // The position of the current record, unknown when it was shown, is known now.
+    virtual void onPositionKnown() {}
     // A new record has reached the file together with the readings of its load test.
     virtual void onReadingsStored(qint64 counter) { Q_UNUSED(counter); }
     // An error that nobody showed (RecordQuestions::showError gave false).
@@ -113,13 +128,24 @@ protected:
     virtual ArchiveFile::PasswordSource passwordSource() { return {}; }
 
 private:
+    // Where a record stands: its 0-based position or, while the records are being counted, how
+    // many records stand after it (-1: after the last one).
+    struct Place
+    {
+        qint64 value = -1;
+        bool fromEnd = false;
+        Place next() const { return {fromEnd ? value - 1 : value + 1, fromEnd}; }
+        Place previous() const { return {fromEnd ? value + 1 : value - 1, fromEnd}; }
+        // Where the record after this one stands once this one is removed.
+        Place afterRemoval() const { return {fromEnd ? value - 1 : value, fromEnd}; }
+    };
     // A new record not yet written: its counter, reserved, and the empty row that holds it in
     // a table whose counters have no place of their own.
     struct Pending
     {
         qint64 counter = -1;
         std::optional<RecordTable::Key> placeholder;
-        qint64 position = -1;
+        Place place;
         LoadTest readings; // written with the record, in its transaction
     };
     using Row = RecordTable::Row;
@@ -129,7 +155,14 @@ private:
     bool othersWrote();
     std::optional<qint64> records();
     bool showFirst();
-    bool show(const std::optional<Row> &row, qint64 position, bool exact);
+    bool show(const std::optional<Row> &row, Place place, bool exact);
+    // The count in the background: started when it is not known and none is in flight, taken
+    // in when it arrives, dropped when another program wrote, moved by the program's own writes.
+    void needCount();
+    void countArrived(BackgroundRead *read);
+    void forgetCount();
+    void countMoved(int records);
+    bool settle();
     void showNone();
     bool leave(Action action);
     // moving: a move waits for it, and stops when the user reloads a record changed elsewhere.
@@ -152,12 +185,14 @@ private:
     std::unique_ptr<RecordTable> m_table;
     BoundBoxes m_boxes;
     std::optional<RecordTable::Key> m_current; // the record on show, in the file
-    qint64 m_position = -1;
+    Place m_place;
     bool m_positionStale = false;          // another program wrote since the position was counted
     std::optional<RecordTable::Key> m_gap; // where the record removed last stood
-    qint64 m_gapPosition = -1;
+    Place m_gapPlace;                      // where the record after it stands
     std::optional<Pending> m_pending;
     std::optional<qint64> m_count; // while no other program writes to the file
+    std::unique_ptr<BackgroundRead> m_counting;
+    std::optional<RecordTable::Key> m_countedKey; // whose position the count in flight finds
     qint64 m_lastReserved = -1;
     qint64 m_lastWritten = -1;
     ArchiveProblem m_lastProblem;

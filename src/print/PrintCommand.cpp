@@ -15,13 +15,15 @@ qint64 wholeNumber(const QString &text)
     return SelectionFormula::counterOf(text).value_or(0);
 }
 
-// The caption reads "Record: n"; empty before any archive was opened in the window.
+// The caption reads "Record: n", or "Record: …" while the records are counted; empty before
+// any archive was opened in the window, "Record: 0" with none on show.
 bool showsRecord(const QString &caption)
 {
     const qsizetype colon = caption.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return false;
-    return wholeNumber(caption.mid(colon + 1)) != 0;
+    const QString position = caption.mid(colon + 1).trimmed();
+    return position == QStringLiteral("…") || wholeNumber(position) != 0;
 }
 
 ReportControl *reportControlOf(QWidget &archiveWindow, Dialogs &dialogs)

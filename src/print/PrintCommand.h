@@ -14,7 +14,8 @@ class QWidget;
 // What printing reads of the archive window: the record it has on show.
 struct RecordOnShow
 {
-    QString caption;          // of the navigation bar: "" before any record, else "Record: n"
+    QString
+        caption; // of the navigation bar: "" before any record, else "Record: n" (or "Record: …")
     qint64 counter = -1;      // the record's counter, as the cursor holds it (-1 when none)
     QString archive;          // the archive file the window has open
     QWidget *owner = nullptr; // the archive window, which the report control belongs to

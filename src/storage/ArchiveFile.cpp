@@ -31,6 +31,7 @@ ArchiveFile::ArchiveFile(const QString &path, int busyTimeoutMs, ArchiveSession 
                                  QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_busyTimeoutMs(busyTimeoutMs), m_session(session)
 {
+    SqliteArchive::configureProcess();
 }
 
 ArchiveFile::~ArchiveFile()
@@ -358,7 +359,7 @@ ArchiveProblem ArchiveFile::write(const std::function<QSqlError(QSqlDatabase &)>
         const ArchiveProblem connected = ready();
         return connected.ok() ? transaction(work) : connected;
     }
-    if (session().firstCheck(m_path)) {
+    if (session().needsCheck(m_path)) {
         const ArchiveProblem checked = checkBeforeFirstWrite();
         if (!checked.ok())
             return checked;
@@ -396,19 +397,72 @@ ArchiveProblem ArchiveFile::transaction(const std::function<QSqlError(QSqlDataba
     return failure(error);
 }
 
+BackgroundRead::Source ArchiveFile::backgroundSource() const
+{
+    BackgroundRead::Source source;
+    source.path = m_path;
+    source.busyTimeoutMs = m_busyTimeoutMs;
+    source.server = m_server;
+    if (m_server)
+        source.password = m_db.password();
+    return source;
+}
+
+void ArchiveFile::startCheck()
+{
+    // The server checks its own tables.
+    if (!isOpen() || m_server || m_readOnly || isDamaged() || m_check ||
+        !session().needsCheck(m_path))
+        return;
+    m_check = std::make_unique<BackgroundRead>(
+        backgroundSource(),
+        [](QSqlDatabase &db, std::vector<qint64> &figures) {
+            bool whole = true;
+            const QSqlError error = SqliteArchive::quickCheck(db, whole);
+            figures = {whole ? 1 : 0};
+            return error;
+        },
+        [this] {
+            // Found damaged while nobody writes: no write starts on the file from now on. This
+            // runs inside the read's own event, which it ends after.
+            if (m_check && m_check->isRead())
+                takeCheck(std::unique_ptr<BackgroundRead>(m_check.release()), true);
+        });
+}
+
+ArchiveProblem ArchiveFile::takeCheck(std::unique_ptr<BackgroundRead> read, bool inItsEvent)
+{
+    read->wait();
+    const QSqlError error = read->error();
+    const bool whole = read->figures().empty() || read->figures().front() != 0;
+    if (inItsEvent)
+        read.release()->deleteLater();
+    return checked(error, whole);
+}
+
 ArchiveProblem ArchiveFile::checkBeforeFirstWrite()
 {
-    // Only where it costs little: on a large archive the check would cost more than the whole
-    // window; a damaged page met later still ends the writing.
-    qint64 pages = 0;
-    QSqlError error = SqliteArchive::pageCount(m_db, pages);
-    if (error.type() == QSqlError::NoError && pages > quickCheckPages)
-        return {};
+    if (m_check)
+        return takeCheck(std::move(m_check), false); // its outcome, still queued, goes with it
+    // Whatever the size: a damaged page elsewhere than the write would not be met by it.
     bool whole = true;
-    if (error.type() == QSqlError::NoError)
-        error = SqliteArchive::quickCheck(m_db, whole);
-    if (error.type() != QSqlError::NoError)
-        return failure(error);
+    const QSqlError error = SqliteArchive::quickCheck(m_db, whole);
+    return checked(error, whole);
+}
+
+ArchiveProblem ArchiveFile::checked(const QSqlError &error, bool whole)
+{
+    if (error.type() != QSqlError::NoError) {
+        // A check that could not run (a lock held meanwhile, the read interrupted) is run
+        // again before the next write.
+        if (SqliteArchive::isDamage(error)) {
+            session().markChecked(m_path);
+            markDamaged();
+            return problem(ArchiveProblem::Damaged);
+        }
+        return problemFrom(error);
+    }
+    session().markChecked(m_path);
     if (!whole) {
         markDamaged();
         return problem(ArchiveProblem::Damaged);
@@ -475,6 +529,7 @@ ArchiveProblem ArchiveFile::appendRecords(const QList<Record> &records)
 
 void ArchiveFile::close()
 {
+    m_check.reset();        // interrupted: the check runs again before the first write
     m_versionQuery.reset(); // its statement before its connection
     m_seenVersion.clear();
     m_serverOpen = false;

@@ -2,6 +2,7 @@
 
 #include "ArchiveDialect.h"
 #include "ArchiveProblem.h"
+#include "BackgroundRead.h"
 #include "ConnectionFile.h"
 #include "ServerLogin.h"
 #include "core/Esito.h"
@@ -39,10 +40,6 @@ public:
 
     static constexpr int defaultBusyTimeoutMs = 2000;
 
-    // The first write of a session checks the whole file first when its check costs little:
-    // about 4 µs a page, so 512 pages (2 MB) take 2 ms, while 100,000 records take 110 ms.
-    static constexpr qint64 quickCheckPages = 512;
-
     // session remembers damaged files and first writes beyond this object; may be null.
     explicit ArchiveFile(const QString &path, int busyTimeoutMs = defaultBusyTimeoutMs,
                          ArchiveSession *session = nullptr);
@@ -75,11 +72,20 @@ public:
     // table without it has no place of the engine's own to reserve a counter in.
     bool countersFromSequence() const { return m_countersFromSequence; }
 
+    // Where a connection of another thread reaches the same archive (BackgroundRead).
+    BackgroundRead::Source backgroundSource() const;
+    // Starts the check that the first write of the session waits for, in the background, so
+    // that a large file (about 1 s for 1,000,000 records) is checked while it is browsed: on a
+    // file that may be written and has not been checked in this session.
+    void startCheck();
+    // Waits at most ms for a check in the background to end; true when none is left running.
+    bool waitForCheck(int ms) { return !m_check || m_check->wait(ms); }
     // Runs work inside BEGIN IMMEDIATE ... COMMIT; rolls back when work or the commit fails.
     // work returns the failed query's error, or a default QSqlError when it succeeded; it may
     // run any further statements that belong to the same write. Refused on a file that is
-    // read-only or damaged. The first write of a session may check the file before, and makes
-    // the counter index after, when the file lacks it.
+    // read-only or damaged. The first write of a session checks the whole file before (it
+    // waits for the check started in the background, or runs it), and makes the counter index
+    // after, when the file lacks it.
     ArchiveProblem write(const std::function<QSqlError(QSqlDatabase &)> &work);
     // The user's text for a statement that failed on this open file; a damaged page also
     // marks the file damaged.
@@ -133,6 +139,8 @@ private:
     ArchiveProblem transaction(const std::function<QSqlError(QSqlDatabase &)> &work);
     bool readChangeMark(QString &mark);
     ArchiveProblem checkBeforeFirstWrite();
+    ArchiveProblem takeCheck(std::unique_ptr<BackgroundRead> read, bool inItsEvent);
+    ArchiveProblem checked(const QSqlError &error, bool whole);
     void makeCounterIndex();
     void markDamaged();
     ArchiveSession &session();
@@ -154,4 +162,5 @@ private:
     bool m_damaged = false;
     bool m_countersFromSequence = false;
     ArchiveProblem m_notice;
+    std::unique_ptr<BackgroundRead> m_check;
 };

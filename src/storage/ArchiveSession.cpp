@@ -32,9 +32,14 @@ bool firstTime(QSet<QString> &seen, const QString &key)
 
 } // namespace
 
-bool ArchiveSession::firstCheck(const QString &file)
+bool ArchiveSession::needsCheck(const QString &file) const
 {
-    return firstTime(m_checked, key(file));
+    return !m_checked.contains(key(file));
+}
+
+void ArchiveSession::markChecked(const QString &file)
+{
+    m_checked.insert(key(file));
 }
 
 bool ArchiveSession::firstWrite(const QString &file)

@@ -14,8 +14,11 @@ class ArchiveSession
 public:
     bool isDamaged(const QString &file) const;
     void markDamaged(const QString &file);
-    // Each true only the first time it is asked for a file.
-    bool firstCheck(const QString &file);
+    // Whether the file still waits for its check before the first write: until a check of it
+    // has ended (markChecked), whatever it found.
+    bool needsCheck(const QString &file) const;
+    void markChecked(const QString &file);
+    // True only the first time it is asked for a file.
     bool firstWrite(const QString &file);
     // The password the user typed for a server archive (by ServerAddress::key()): kept in memory
     // only, for as long as the program runs, so that it is asked once.

@@ -207,6 +207,28 @@ ArchiveProblem RecordTable::count(qint64 &records)
     return countWhere(QString(), {}, records);
 }
 
+BackgroundRead::Work RecordTable::countWork(const std::optional<Key> &key) const
+{
+    const QString statement =
+        key ? QStringLiteral("SELECT (SELECT COUNT(*) FROM %1), (SELECT COUNT(*) FROM %1 WHERE %2)")
+                  .arg(table(), m_dialect.keyIs(QStringLiteral("<")))
+            : QStringLiteral("SELECT COUNT(*), -1 FROM %1").arg(table());
+    const QVariantList values =
+        key ? m_dialect.keyValues(key->counter, key->rowid) : QVariantList();
+    return [statement, values](QSqlDatabase &db, std::vector<qint64> &figures) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(statement))
+            return query.lastError();
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return query.lastError();
+        figures = {query.value(0).toLongLong(), query.value(1).toLongLong()};
+        return QSqlError();
+    };
+}
+
 ArchiveProblem RecordTable::countBefore(const Key &key, qint64 &records)
 {
     return countWhere(QStringLiteral(" WHERE ") + m_dialect.keyIs(QStringLiteral("<")),

@@ -68,6 +68,10 @@ public:
     ArchiveProblem count(qint64 &records);
     // How many rows stand before the key: the 0-based position of its row.
     ArchiveProblem countBefore(const Key &key, qint64 &records);
+    // The same two counts for a connection of another thread (BackgroundRead), in one statement
+    // so that both see the table at one moment: the rows, then those before the key (-1
+    // without one).
+    BackgroundRead::Work countWork(const std::optional<Key> &key) const;
 
     // More work on the new record's counter inside the write's transaction (its readings):
     // when it fails, the record is not written either.

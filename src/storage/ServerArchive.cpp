@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -150,6 +151,19 @@ QSqlError ServerArchive::applySettings(QSqlDatabase &db, int lockTimeoutMs)
         if (!query.exec(statement))
             return query.lastError();
     return QSqlError();
+}
+
+std::function<void()> ServerArchive::interrupter(const QSqlDatabase &db)
+{
+    PGconn *connection = handleOf(db);
+    PGcancel *cancel = connection ? PQgetCancel(connection) : nullptr;
+    if (!cancel)
+        return [] {};
+    const std::shared_ptr<PGcancel> shared(cancel, PQfreeCancel);
+    return [shared] {
+        char words[256];
+        PQcancel(shared.get(), words, sizeof words);
+    };
 }
 
 bool ServerArchive::isLost(const QSqlDatabase &db)

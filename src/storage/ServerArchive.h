@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct ServerAddress;
 class QSqlError;
 
@@ -41,6 +43,9 @@ public:
     // Every commit on disk before it is confirmed; a lock another user holds waited for at most
     // lockTimeoutMs; the server's notices kept off standard error.
     static QSqlError applySettings(QSqlDatabase &db, int lockTimeoutMs);
+    // Asks the server to stop the statement running on the connection, from any thread
+    // (PQcancel); valid while the connection stays open.
+    static std::function<void()> interrupter(const QSqlDatabase &db);
     // The connection has broken off (the server went away, or ended it).
     static bool isLost(const QSqlDatabase &db);
     // The user's text for an error of a statement on the server archive at path.

@@ -139,6 +139,16 @@ QString SqliteArchive::connectOptions(int busyTimeoutMs, bool readOnly)
     return options;
 }
 
+void SqliteArchive::configureProcess()
+{
+    // sqlite3_config may not run beside another thread's SQLite: once, from the first archive
+    // file, before any read of the program starts its thread.
+    static const bool configured = [] {
+        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    }();
+    Q_UNUSED(configured);
+}
+
 bool SqliteArchive::harden(const QSqlDatabase &db)
 {
     sqlite3 *handle = handleOf(db);
@@ -151,6 +161,14 @@ bool SqliteArchive::harden(const QSqlDatabase &db)
            setFlag(handle, SQLITE_DBCONFIG_DQS_DDL, 0) &&
            setFlag(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0) &&
            setFlag(handle, SQLITE_DBCONFIG_DEFENSIVE, 1);
+}
+
+std::function<void()> SqliteArchive::interrupter(const QSqlDatabase &db)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return [] {};
+    return [handle] { sqlite3_interrupt(handle); };
 }
 
 QSqlError SqliteArchive::applySettings(QSqlDatabase &db)

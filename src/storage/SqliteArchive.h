@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QSqlError;
 
 // The parts of an archive that only an SQLite file has, in one place: the driver's connection
@@ -25,12 +27,20 @@ public:
     // closing removes them, as a read-only one cannot.
     static bool readOnlyLeavesFiles(const QString &path);
     static QString connectOptions(int busyTimeoutMs, bool readOnly);
+    // Once, before the program's first connection: SQLite keeps no statistics of its memory,
+    // which take one lock of the whole process at every allocation of every connection, so that
+    // a check or a count in the background would hold up the reads of the window. A connection
+    // opened earlier by someone else only leaves them on.
+    static void configureProcess();
 
     // On the driver's own handle: triggers and views stored in the file never run, functions
     // named by the file's schema run only when harmless, the schema cannot be written as
     // data, a quoted name that names no column is an error. False when the handle cannot be
     // reached or refuses.
     static bool harden(const QSqlDatabase &db);
+    // Stops the statement running on the connection, from any thread (sqlite3_interrupt); valid
+    // while the connection stays open.
+    static std::function<void()> interrupter(const QSqlDatabase &db);
     // A full sync at every commit. The journal mode stays the one the file has (a WAL file
     // stays WAL, equally durable with a full sync).
     static QSqlError applySettings(QSqlDatabase &db);

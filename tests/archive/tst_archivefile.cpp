@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveWindow.h"
 #include "core/StatoLavoro.h"
@@ -157,6 +158,7 @@ void TestArchiveFile::readOnlyFileBrowsesButNeverWrites()
         QCOMPARE(w.fieldText(0), QStringLiteral("Primo"));
         QVERIFY(w.binding()->isReadOnly());
         w.binding()->moveLast();
+        QVERIFY(archivetest::positionFollows(*w.binding()));
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 2"));
 
         w.setFieldText(60, QStringLiteral("BO"));

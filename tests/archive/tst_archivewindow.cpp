@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
@@ -152,6 +153,7 @@ void TestArchiveWindow::threeRecords()
 
     auto *last = w.binding()->findChild<QToolButton *>(QStringLiteral("last"));
     last->click();
+    QVERIFY(archivetest::positionFollows(*w.binding()));
     QCOMPARE(w.recordCaption(), QStringLiteral("Record: 3"));
     QCOMPARE(w.fieldText(0), QStringLiteral("Terzo"));
 
@@ -206,6 +208,7 @@ void TestArchiveWindow::addUpdateReopen()
         QVERIFY(w.addRecord());
         shown = w.fieldText(53);
         QCOMPARE(shown, QStringLiteral("4"));
+        QVERIFY(archivetest::positionFollows(*w.binding()));
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 4"));
         for (int i = 0; i <= 52; ++i)
             QCOMPARE(w.fieldText(i), QString());

@@ -6,6 +6,7 @@
 #include "ArchiveTestFiles.h"
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "TwoEngineers.h"
@@ -38,6 +39,9 @@ namespace {
 const QString kPrefix = QStringLiteral("Intercettato errore dei dati:");
 const QString kPrima = QStringLiteral("PRIMA BISOGNA CHIAMARE L'ARCHIVIO");
 constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+// Beyond 512 pages (2 MB) the check before the first write takes longer than a click: it runs
+// in the background from opening.
+constexpr qint64 kQuickCheckPages = 512;
 
 QByteArray noise(int size, quint32 seed)
 {
@@ -160,6 +164,8 @@ void TestHostileArchives::damagedArchive_data()
     QTest::newRow("at the first read: APRI ARCHIVIO, &Chiudi, SALVA") << "first read";
     QTest::newRow("on a page met while moving, for the rest of the session") << "moving";
     QTest::newRow("by the check before the first write") << "check";
+    QTest::newRow("by the check before the first write, away from the write, over 512 pages")
+        << "check large";
     QTest::newRow("on a page met while writing") << "writing";
 }
 
@@ -173,24 +179,35 @@ void TestHostileArchives::damagedArchive()
         QVERIFY(archivetest::overwrite(file, 4096, noise(800, 15)));
     } else {
         // Pages past the size the check runs on when writing is to meet the damage itself.
-        file = where == QLatin1String("writing")
-                   ? manyRecords(QStringLiteral("grande.mdb"), 300, 8000)
-                   : manyRecords(QStringLiteral("lavori.mdb"), 300, 300);
+        const bool large =
+            where == QLatin1String("writing") || where == QLatin1String("check large");
+        file = large ? manyRecords(QStringLiteral("grande.mdb"), 300, 8000)
+                     : manyRecords(QStringLiteral("lavori.mdb"), 300, 300);
         QVERIFY(!file.isEmpty());
         qint64 page = 0;
         {
             Peek peek(file);
-            page = where == QLatin1String("moving")
-                       ? peek.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = "
-                                                    "'Provasta' AND pagetype = 'leaf' ORDER BY "
-                                                    "path DESC LIMIT 1"))
-                             .toLongLong()
-                       : peek.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE "
-                                                    "name = 'ProvastaContatore'"))
-                             .toLongLong();
-            if (where == QLatin1String("writing"))
+            if (where == QLatin1String("moving"))
+                page = peek.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = "
+                                                  "'Provasta' AND pagetype = 'leaf' ORDER BY "
+                                                  "path DESC LIMIT 1"))
+                           .toLongLong();
+            else if (where == QLatin1String("check large"))
+                // A leaf in the middle of the table: neither the first record shown, nor the
+                // end where a new record goes, nor the counters' index.
+                page = peek.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = "
+                                                  "'Provasta' AND pagetype = 'leaf' ORDER BY "
+                                                  "path LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
+                                                  "dbstat WHERE name = 'Provasta' AND pagetype = "
+                                                  "'leaf')"))
+                           .toLongLong();
+            else
+                page = peek.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE "
+                                                  "name = 'ProvastaContatore'"))
+                           .toLongLong();
+            if (large)
                 QVERIFY(peek.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() >
-                        ArchiveFile::quickCheckPages);
+                        kQuickCheckPages);
         }
         QVERIFY(page > 1);
         QVERIFY(archivetest::overwrite(file, (page - 1) * 4096, noise(800, 16)));
@@ -227,7 +244,7 @@ void TestHostileArchives::damagedArchive()
             QCOMPARE(m_dialogs->messages.last(), QStringLiteral("Manca il record numero 1"));
             w.setFieldText(60, QString()); // back as it was, so the window may close
         }));
-    } else if (where == QLatin1String("check")) {
+    } else if (where.startsWith(QLatin1String("check"))) {
         QVERIFY(pressWithArchive(*m_main, "cmdarchivio", [&](ArchiveWindow &w) {
             QCOMPARE(w.fieldText(0), QStringLiteral("Proprietario 1"));
         }));
@@ -315,6 +332,7 @@ void TestHostileArchives::sharedCounter()
     navigation(w, "next")->click();
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
     navigation(w, "last")->click();
+    QVERIFY(archivetest::positionFollows(*w.binding()));
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
     navigation(w, "previous")->click();
     seen << w.recordCaption() + QLatin1Char(' ') + w.fieldText(0);
@@ -369,6 +387,7 @@ void TestHostileArchives::counterWithoutSequence()
     QVERIFY(second.addRecord());
     QCOMPARE(first.fieldText(53), QStringLiteral("4"));
     QCOMPARE(second.fieldText(53), QStringLiteral("5"));
+    QVERIFY(archivetest::positionFollows(*first.binding()));
     QCOMPARE(first.recordCaption(), QStringLiteral("Record: 4"));
     // Each counter is held in the file by an empty record until its record is written.
     QCOMPARE(Peek(file).counters(), (QList<qint64>{1, 2, 3, 4, 5}));
@@ -567,6 +586,7 @@ void TestHostileArchives::utf16Archive()
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 1"));
         QCOMPARE(w.fieldText(0), QStringLiteral("Niccolò Città"));
         navigation(w, "last")->click();
+        QVERIFY(archivetest::positionFollows(*w.binding()));
         QCOMPARE(w.recordCaption(), QStringLiteral("Record: 2"));
         QCOMPARE(w.fieldText(5), QStringLiteral("Cantù"));
         w.setFieldText(60, QStringLiteral("FC è"));

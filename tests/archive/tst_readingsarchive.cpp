@@ -6,6 +6,7 @@
 #include "ArchiveTestFiles.h"
 #include "ArchiveWindowDriver.h"
 #include "JobFixture.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
@@ -520,6 +521,7 @@ void TestReadingsArchive::oldArchiveGetsTheTablesAtTheFirstReadings()
     QCOMPARE(w->recordCaption(), QStringLiteral("Record: 1"));
     QVERIFY(w->binding()->moveLast());
     QCOMPARE(w->fieldText(0), QStringLiteral("Terzo"));
+    QVERIFY(archivetest::positionFollows(*w->binding()));
     QCOMPARE(w->recordCaption(), QStringLiteral("Record: 3"));
     m_stato->setLetture(savedReadings());
     click(*w, "cmdleggi");

@@ -1,5 +1,6 @@
 #include "ArchiveTestFiles.h"
 #include "BindingFixture.h"
+#include "PositionFollows.h"
 #include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/RecordBinding.h"
@@ -53,6 +54,8 @@ private slots:
     void countersInOrderWithGaps();
     void positionFollowsOtherPrograms_data();
     void positionFollowsOtherPrograms();
+    void countInFlightWhenAnotherProgramWrites_data();
+    void countInFlightWhenAnotherProgramWrites();
     void olderArchiveGetsItsIndexAtTheFirstWrite();
     void movingLeavesTheFileFreeForOthers_data() { archivetest::backendRows(); }
     void movingLeavesTheFileFreeForOthers();
@@ -127,6 +130,7 @@ void TestRecordBinding::counterReservedInTheFileOnAdd()
     QVERIFY(f.binding.update());
     QCOMPARE(peek.counters(), (QList<qint64>{1, 2, 4}));
     QCOMPARE(peek.value(4, QStringLiteral("Proprietario")).toString(), QStringLiteral("Quarto"));
+    QVERIFY(archivetest::positionFollows(f.binding));
     QCOMPARE(f.binding.absolutePosition(), 2);
 }
 
@@ -277,6 +281,7 @@ void TestRecordBinding::positionsAndEvents()
     QCOMPARE(repositioned.count(), 1);
     QCOMPARE(f.binding.absolutePosition(), 0);
     QVERIFY(f.binding.moveLast());
+    QVERIFY(archivetest::positionFollows(f.binding));
     QCOMPARE(f.binding.absolutePosition(), 2);
     QVERIFY(!f.binding.moveNext());
     QCOMPARE(f.binding.absolutePosition(), 2);
@@ -401,6 +406,7 @@ void TestRecordBinding::positionFollowsOtherPrograms()
         QVERIFY(f.binding.moveLast());
     else
         QVERIFY(f.binding.addNew());
+    QVERIFY(archivetest::positionFollows(f.binding));
     QCOMPARE(f.binding.absolutePosition(), position);
     QCOMPARE(f.text(QStringLiteral("Proprietario")), owner);
     QCOMPARE(f.binding.recordCount(), count);
@@ -413,6 +419,72 @@ void TestRecordBinding::positionFollowsOtherPrograms()
     }
 }
 
+void TestRecordBinding::countInFlightWhenAnotherProgramWrites_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("index");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("caption");
+    const QString removeFirst = QStringLiteral("DELETE FROM Provasta WHERE contatore = 1");
+    const QString addBefore =
+        QStringLiteral("INSERT INTO Provasta (contatore, Proprietario) VALUES (0, 'Zero')");
+    for (const QString &backend : archivetest::backends()) {
+        // A server's table always has its counters' index.
+        for (const bool index :
+             backend == QLatin1String("file") ? QList<bool>{true, false} : QList<bool>{true}) {
+            const auto row = [&](const char *name, const QString &moves, const QString &statement,
+                                 const char *caption) {
+                QTest::addRow("%s, %s, %s", qPrintable(backend),
+                              index ? "counter index" : "no counter index", name)
+                    << backend << index << moves << statement << QString::fromUtf8(caption);
+            };
+            row("nobody writes, last", "last", QString(), "Record: 5");
+            row("the first removed, last", "last", removeFirst, "Record: 4");
+            row("one added before, last", "last", addBefore, "Record: 6");
+            row("nobody writes, last then previous twice", "last previous previous", QString(),
+                "Record: 3");
+            row("the first removed, last then previous twice", "last previous previous",
+                removeFirst, "Record: 2");
+            row("the first removed, a new record", "add", removeFirst, "Record: 5");
+            row("one added before, a new record", "add", addBefore, "Record: 7");
+        }
+    }
+}
+
+void TestRecordBinding::countInFlightWhenAnotherProgramWrites()
+{
+    // The records are counted in the background from opening; another program writes after the
+    // count has read the file and before the binding has taken it in.
+    QFETCH(bool, index);
+    QFETCH(QString, moves);
+    QFETCH(QString, statement);
+    QFETCH(QString, caption);
+    const QString file = place(QStringLiteral("cinque"));
+    QCOMPARE(archivetest::makeArchive(
+                 file, {record(QStringLiteral("Primo")), record(QStringLiteral("Secondo")),
+                        record(QStringLiteral("Terzo")), record(QStringLiteral("Quarto")),
+                        record(QStringLiteral("Quinto"))}),
+             QString());
+    if (!index)
+        QVERIFY(Peek(file).exec(QStringLiteral("DROP INDEX ProvastaContatore")));
+    Fixture f(file);
+    QVERIFY(f.binding.open());
+    for (const QString &move : moves.split(QLatin1Char(' ')))
+        QVERIFY(move == QLatin1String("last")       ? f.binding.moveLast()
+                : move == QLatin1String("previous") ? f.binding.movePrevious()
+                                                    : f.binding.addNew());
+    // Shown at once, without waiting for the count.
+    QCOMPARE(f.binding.caption(), QStringLiteral("Record: …"));
+    QCOMPARE(f.binding.absolutePosition(), -1);
+    QVERIFY(f.binding.waitForCount(10000));
+    if (!statement.isEmpty())
+        QVERIFY(Peek(file).exec(statement));
+    QVERIFY(archivetest::positionFollows(f.binding));
+    QCOMPARE(f.binding.caption(), caption);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
 void TestRecordBinding::olderArchiveGetsItsIndexAtTheFirstWrite()
 {
     const QString file = archivetest::makeThreeRecords(path(QStringLiteral("tre.mdb")));
@@ -423,6 +495,7 @@ void TestRecordBinding::olderArchiveGetsItsIndexAtTheFirstWrite()
     Fixture f(file);
     QVERIFY(f.binding.open());
     QVERIFY(f.binding.moveLast());
+    QVERIFY(archivetest::positionFollows(f.binding));
     QCOMPARE(f.binding.absolutePosition(), 2);
     QVERIFY(f.binding.moveFirst());
     QCOMPARE(archivetest::bytes(file), older); // browsing an older archive leaves it as it is
@@ -451,6 +524,8 @@ void TestRecordBinding::movingLeavesTheFileFreeForOthers()
     Fixture f(file);
     QVERIFY(f.binding.open());
     QVERIFY(f.binding.moveNext());
+    // The reads in the background after opening hold the file as any reader does, a moment.
+    QVERIFY(f.binding.waitForReads(10000));
     // A record on show holds no lock: another program writes at once.
     ArchiveFile other(file, 0);
     QVERIFY(other.open().ok());

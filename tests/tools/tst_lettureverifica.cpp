@@ -719,6 +719,10 @@ void TestLettureVerifica::refusals_data()
         << QStringList{"letture", "%1/sola-lettura.mdb", "1", "--importa", "%1/letture.csv"} << 1
         << "Il file archivio \"%1/sola-lettura.mdb\" è di sola lettura"
         << "%1/sola-lettura.mdb";
+    QTest::newRow("import: a damaged archive over 512 pages, away from what is written")
+        << QStringList{"letture", "%1/danneggiato.mdb", "1", "--importa", "%1/letture.csv"} << 1
+        << "Il file archivio \"%1/danneggiato.mdb\" è danneggiato"
+        << "%1/danneggiato.mdb";
     QTest::newRow("import: a readings' table of another program")
         << QStringList{"letture", "%1/altrui.mdb", "1", "--importa", "%1/letture.csv"} << 1
         << "Nel file archivio \"%1/altrui.mdb\" le tabelle delle letture"
@@ -756,6 +760,27 @@ void TestLettureVerifica::refusals()
                 .isEmpty());
     QVERIFY(archivetest::Peek(foreign).exec(
         QStringLiteral("CREATE TABLE ProvastaRighe (contatore INTEGER, nota TEXT)")));
+
+    // The example archive grown past 512 pages, with a page in the middle of its table
+    // overwritten: neither record 1 nor the readings' tables lie there.
+    const QString damaged = path(QStringLiteral("danneggiato.mdb"));
+    QVERIFY(QFile::copy(path(QStringLiteral("esempio.mdb")), damaged));
+    qint64 page = 0;
+    {
+        archivetest::Peek peek(damaged);
+        QVERIFY(peek.exec(QStringLiteral(
+            "INSERT INTO Provasta (Proprietario) SELECT printf('%.*c', 8000, 'x') FROM (WITH "
+            "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) SELECT i "
+            "FROM n)")));
+        QVERIFY(peek.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() > 512);
+        page = peek.scalar(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'Provasta' AND "
+                                          "pagetype = 'leaf' ORDER BY path LIMIT 1 OFFSET (SELECT "
+                                          "COUNT(*) / 2 FROM dbstat WHERE name = 'Provasta' AND "
+                                          "pagetype = 'leaf')"))
+                   .toLongLong();
+    }
+    QVERIFY(page > 1);
+    QVERIFY(archivetest::overwrite(damaged, (page - 1) * 4096, QByteArray(800, 'Z')));
 
     for (QString &arg : args)
         arg = arg.arg(m_dir->path());
