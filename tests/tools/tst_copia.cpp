@@ -417,6 +417,7 @@ void TestCopia::rowsTheDestinationRefuses()
     QVERIFY2(run.err.contains(said.contains(QLatin1String("%1")) ? said.arg(source) : said),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("Nulla è stato copiato.")), qPrintable(run.err));
+    QVERIFY2(run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err)); // no driver's words
     QCOMPARE(everything(destination), before);
 }
 
