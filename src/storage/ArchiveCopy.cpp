@@ -549,6 +549,8 @@ private:
     {
         Shape shape;
         RowDigest digest;
+        QString original; // the digest the engine gave of the source, when it copied the rows
+        QString text() const { return original.isEmpty() ? digest.text() : original; }
     };
 
     Esito openSource();
@@ -556,6 +558,9 @@ private:
     Esito openDestination();
     Esito destinationEmpty();
     QSqlError copyRecords(QSqlDatabase &db);
+    bool attachSource();
+    void detachSource();
+    QSqlError copyRecordsInside(QSqlDatabase &db);
     QSqlError copyReadings(QSqlDatabase &db);
     QSqlError stream(QSqlDatabase &db, const Shape &shape, const QString &select,
                      const QString &insert);
@@ -592,6 +597,7 @@ private:
     std::optional<ArchiveProblem> m_sourceProblem;
     std::vector<Streamed> m_streamed;
     bool m_snapshot = false;
+    bool m_attached = false;
 };
 
 QSqlError Copier::refuse(const QString &why)
@@ -756,6 +762,77 @@ QSqlError Copier::continueCounter(QSqlDatabase &db)
     return SqliteArchive::setSequence(db, table, m_highest);
 }
 
+// The table as SQLite describes it: its columns in order, their types, keys and rules.
+QString tableShape(const QSqlDatabase &db, const QString &schema)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT group_concat(name || ' ' || type || ' ' || pk || ' ' || "
+                                   "\"notnull\", ',') FROM pragma_table_info(%1, %2)")
+                        .arg(ArchiveFile::quoted(ArchiveColumns::tableName()).replace('"', '\''),
+                             QStringLiteral("'%1'").arg(schema))) ||
+        !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+// Between two files whose tables Provasta are alike (the program's own, with the counter the
+// table's key), the records are copied by SQLite itself, page after page, as
+// INSERT ... SELECT between two files does: the source is attached to the destination's
+// connection (outside the transaction, where SQLite allows it).
+bool Copier::attachSource()
+{
+    if (m_source->isServer() || m_destination->isServer() || !m_source->countersFromSequence())
+        return false;
+    QSqlDatabase db = m_destination->database();
+    const QString main = tableShape(db, QStringLiteral("main"));
+    if (main.isEmpty() || main != tableShape(m_source->database(), QStringLiteral("main")))
+        return false;
+    QSqlQuery attach(db);
+    if (!attach.prepare(QStringLiteral("ATTACH DATABASE ? AS provasta_sorgente")))
+        return false;
+    attach.addBindValue(ArchiveFile::uri(m_sourcePath, true));
+    m_attached = attach.exec();
+    return m_attached;
+}
+
+void Copier::detachSource()
+{
+    if (!m_attached || !m_destination)
+        return;
+    m_attached = false;
+    QSqlQuery(m_destination->database()).exec(QStringLiteral("DETACH DATABASE provasta_sorgente"));
+}
+
+QSqlError Copier::copyRecordsInside(QSqlDatabase &db)
+{
+    const Shape shape = recordShape();
+    const QString table = m_destination->dialect().table();
+    const QString source = QStringLiteral("provasta_sorgente.") + table;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!RowDigest::registerOn(sqliteHandle(db), digestKind()))
+        return sqliteError(sqliteHandle(db));
+    if (!query.exec(QStringLiteral("%1 %2 SELECT * FROM %3")
+                        .arg(m_destination->dialect().insertInto(), table, source)))
+        return query.lastError();
+    m_streamed.push_back(Streamed{shape, RowDigest(digestKind()), QString()});
+    if (!query.exec(
+            RowDigest::sqliteStatement(quotedColumns(shape, m_destination->dialect()), source)) ||
+        !query.next())
+        return query.lastError();
+    m_streamed.back().original = query.value(0).toString();
+    if (!query.exec(
+            QStringLiteral("SELECT %1 FROM %2").arg(m_destination->dialect().counter(), table)))
+        return query.lastError();
+    while (query.next()) {
+        const qint64 counter = query.value(0).toLongLong();
+        m_counters.insert(counter);
+        m_highest = m_outcome.copied++ == 0 ? counter : std::max(m_highest, counter);
+    }
+    tell(ArchiveCopy::Stage::Copying, m_outcome.copied);
+    return query.lastError();
+}
+
 void Copier::differs(qint64 counter, const QString &what)
 {
     m_differing.insert(counter);
@@ -765,6 +842,8 @@ void Copier::differs(qint64 counter, const QString &what)
 
 QSqlError Copier::copyRecords(QSqlDatabase &db)
 {
+    if (m_attached)
+        return copyRecordsInside(db);
     return stream(db, recordShape(), recordSelect(m_source->dialect()),
                   recordInsert(m_destination->dialect()));
 }
@@ -893,7 +972,7 @@ QSqlError Copier::checkCopy(QSqlDatabase &db)
                                    QSqlError::StatementError);
         const QString copy = query.value(0).toString();
         query.finish();
-        if (copy != table.digest.text()) {
+        if (copy != table.text()) {
             findDifference(db, table.shape);
             return refuse(QStringLiteral("la copia non è uguale all'originale (%1)")
                               .arg(m_outcome.firstDifference));
@@ -999,6 +1078,7 @@ Esito Copier::run()
     if (esito.ok())
         esito = openDestination();
     if (esito.ok()) {
+        attachSource();
         // One transaction: the rows, the counter, and the check of the copy before it commits,
         // so that a copy that differs is never left behind.
         const ArchiveProblem problem = m_destination->write([&](QSqlDatabase &db) {

@@ -173,6 +173,8 @@ void TestCopia::countersKeptAndGoneOn_data()
                                     << "server";
     QTest::newRow("server to file") << "server"
                                     << "file";
+    QTest::newRow("file to file") << "file"
+                                  << "file";
 }
 
 void TestCopia::countersKeptAndGoneOn()
@@ -192,6 +194,7 @@ void TestCopia::countersKeptAndGoneOn()
     const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(Peek(destination).counters(), (QList<qint64>{1, 3, 90}));
+    QCOMPARE(Peek(destination).rows(), Peek(source).rows());
     QCOMPARE(nextCounter(destination), 91);
 }
 
