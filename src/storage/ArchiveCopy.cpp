@@ -22,7 +22,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -392,9 +396,12 @@ public:
             m_error = serverError(connection, result);
         PQclear(result);
         m_buffer.reserve(kPiece + 64 * 1024);
+        if (m_copying)
+            startSending();
     }
     ~ServerWriter() override
     {
+        stopSending();
         if (m_copying)
             end("copia interrotta");
     }
@@ -419,45 +426,96 @@ public:
 
     QSqlError finish() override
     {
-        if (m_copying && (m_buffer.isEmpty() || send()))
-            end(nullptr);
+        if (m_copying && (m_buffer.isEmpty() || send())) {
+            stopSending();
+            end(m_failed ? "copia interrotta" : nullptr);
+        }
         return m_error;
     }
 
 private:
-    static constexpr qsizetype kPiece = 1 << 20;
+    static constexpr qsizetype kPiece = 1 << 18;
+    static constexpr size_t kPiecesAhead = 4;
 
     void escape(QByteArrayView text)
     {
+        // Written straight into the piece: a value may grow to twice its size at most.
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + 2 * text.size());
+        char *out = m_buffer.data() + at;
         for (const char c : text) {
-            switch (c) {
-            case '\\':
-                m_buffer += "\\\\";
-                break;
-            case '\t':
-                m_buffer += "\\t";
-                break;
-            case '\n':
-                m_buffer += "\\n";
-                break;
-            case '\r':
-                m_buffer += "\\r";
-                break;
-            default:
-                m_buffer += c;
+            const char escaped = c == '\\'   ? '\\'
+                                 : c == '\t' ? 't'
+                                 : c == '\n' ? 'n'
+                                 : c == '\r' ? 'r'
+                                             : 0;
+            if (escaped) {
+                *out++ = '\\';
+                *out++ = escaped;
+            } else {
+                *out++ = c;
             }
         }
+        m_buffer.resize(out - m_buffer.constData());
     }
 
+    // The piece goes to the sending thread, so that the next one is made while the server
+    // takes this one in: a blocking send would make the two wait for each other in turn.
     bool send()
     {
-        if (PQputCopyData(m_connection, m_buffer.constData(), int(m_buffer.size())) == 1) {
-            m_buffer.clear();
-            return true;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_room.wait(lock, [this] { return m_pieces.size() < kPiecesAhead || m_failed; });
+        if (m_failed) {
+            lock.unlock();
+            stopSending();
+            end("copia interrotta");
+            return false;
         }
-        m_error = serverError(m_connection, nullptr);
-        end("copia interrotta");
-        return false;
+        m_pieces.push_back(std::move(m_buffer));
+        m_buffer = QByteArray();
+        m_buffer.reserve(kPiece + 64 * 1024);
+        lock.unlock();
+        m_ready.notify_one();
+        return true;
+    }
+
+    void startSending()
+    {
+        m_sender = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            for (;;) {
+                m_ready.wait(lock, [this] { return !m_pieces.empty() || m_closing; });
+                if (m_pieces.empty())
+                    return;
+                const QByteArray piece = std::move(m_pieces.front());
+                m_pieces.pop_front();
+                m_room.notify_one();
+                if (m_failed)
+                    continue;
+                lock.unlock();
+                const bool sent =
+                    PQputCopyData(m_connection, piece.constData(), int(piece.size())) == 1;
+                lock.lock();
+                if (!sent) {
+                    m_error = serverError(m_connection, nullptr);
+                    m_failed = true;
+                    m_room.notify_one();
+                }
+            }
+        });
+    }
+
+    // Every piece sent (or the sending failed); the thread gone.
+    void stopSending()
+    {
+        if (!m_sender.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_ready.notify_one();
+        m_sender.join();
     }
 
     void end(const char *failure)
@@ -477,6 +535,14 @@ private:
     QList<bool> m_whole;
     QByteArray m_buffer;
     bool m_copying = false;
+    // Between this thread and the sending one.
+    std::thread m_sender;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<QByteArray> m_pieces;
+    bool m_closing = false;
+    bool m_failed = false;
 };
 
 // A table as the copy streams it: its columns (the program's names) and which are numbers.

@@ -11,10 +11,17 @@
 
 namespace {
 
+// The bytes the server quotes a value for when it writes a row as text.
+constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (const char c : {'"', '\\', '(', ')', ',', ' ', '\t', '\n', '\r', '\v', '\f'})
+        quoted[uchar(c)] = true;
+    return quoted;
+}();
+
 bool needsQuotes(char c)
 {
-    return c == '"' || c == '\\' || c == '(' || c == ')' || c == ',' || c == ' ' || c == '\t' ||
-           c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return kQuoted[uchar(c)];
 }
 
 constexpr quint64 kStart1 = 0x243f6a8885a308d3ULL;
@@ -83,18 +90,22 @@ void RowDigest::add(QByteArrayView utf8)
     separate();
     bool quote = utf8.isEmpty();
     for (const char c : utf8)
-        quote = quote || needsQuotes(c);
+        quote |= needsQuotes(c);
     if (!quote) {
         m_row.append(utf8.data(), size_t(utf8.size()));
         return;
     }
-    m_row.push_back('"');
+    const size_t at = m_row.size();
+    m_row.resize(at + 2 + 2 * size_t(utf8.size()));
+    char *out = m_row.data() + at;
+    *out++ = '"';
     for (const char c : utf8) {
         if (c == '"' || c == '\\')
-            m_row.push_back(c);
-        m_row.push_back(c);
+            *out++ = c;
+        *out++ = c;
     }
-    m_row.push_back('"');
+    *out++ = '"';
+    m_row.resize(size_t(out - m_row.data()));
 }
 
 void RowDigest::separate()
