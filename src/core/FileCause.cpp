@@ -26,13 +26,21 @@ QString sentence(const QString &path)
     // Only a real disk can be full: the system's own folders (/proc) have no size at all.
     if (storage.isValid() && storage.bytesTotal() > 0 && storage.bytesAvailable() == 0)
         return QStringLiteral("il disco è pieno");
-    return QStringLiteral("il sistema non ne permette la scrittura");
+    return QString();
 }
 
 } // namespace
 
 QString whyNotWritten(const QString &path, const QString &libraryWords)
 {
+    // A cause found here is said in Italian alone; the library's English words follow only
+    // the general sentence, where they are the one clue, and never its "Unknown error".
+    const QString cause = sentence(path);
+    if (!cause.isEmpty())
+        return cause;
     const QString words = libraryWords.trimmed();
-    return words.isEmpty() ? sentence(path) : sentence(path) + QStringLiteral(" (") + words + u')';
+    const QString general = QStringLiteral("il sistema non ne permette la scrittura");
+    if (words.isEmpty() || words == QLatin1String("Unknown error"))
+        return general;
+    return general + QStringLiteral(" (") + words + u')';
 }

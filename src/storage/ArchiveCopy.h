@@ -9,8 +9,10 @@
 // Copies one archive whole into another, empty one, of either kind (a file to a server, a
 // server to a file, ...): every record with its counter and its readings, in one transaction,
 // so that a copy that fails leaves nothing behind. The destination's counter then goes on after
-// the highest one copied. The copy is read back and compared with the original, column by
-// column, records and readings.
+// the highest one copied. Before it commits, the copy is compared with the original by a digest
+// of each table that both sides compute (order aside); a copy that differs is rolled back, with
+// its first difference named. A text the server cannot keep (a NUL, bytes that are not UTF-8)
+// is refused by record and column before it is sent.
 //
 // A destination file that does not exist is made as "provasta-archivio nuovo" makes it; a
 // database on a server that holds no table gets the archive's tables first, as "nuovo" makes
@@ -23,7 +25,9 @@ public:
         Copying,
         Checking,
     };
-    // Called after each record: the stage, the records done and the records in all.
+    // Called after each record copied (between two files, once the records are all in), and
+    // when the check starts and after the records are checked: the stage, the records done and
+    // the records in all.
     using Progress = std::function<void(Stage stage, qint64 done, qint64 total)>;
 
     struct Outcome
@@ -31,7 +35,7 @@ public:
         qint64 copied = 0;      // records
         qint64 readingRows = 0; // rows of the readings' tables
         qint64 checked = 0;     // records read back and compared
-        qint64 differing = 0;   // records whose copy differs, in the record or in its readings
+        qint64 differing = 0;   // records found different when the copy was refused for it
         QString firstDifference;
     };
 

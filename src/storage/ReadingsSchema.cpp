@@ -130,8 +130,10 @@ QString ReadingsSchema::insertStatement(const TableDef &table, const ArchiveDial
         columns << dialect.name(column.name);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(dialect.name(table.name), columns.join(QStringLiteral(", ")),
+    // As the record's: a conflict rule another tool stored with the table never removes
+    // another job's rows to make room for these.
+    return QStringLiteral("%1 %2 (%3) VALUES (%4)")
+        .arg(dialect.insertInto(), dialect.name(table.name), columns.join(QStringLiteral(", ")),
              marks.join(QStringLiteral(", ")));
 }
 

@@ -59,7 +59,7 @@ public:
 
     static QString createStatement(const TableDef &table,
                                    const ArchiveDialect &dialect = ArchiveDialect::sqlite());
-    // Every column, bound in their order.
+    // Every column, bound in their order; never replacing another row on a conflict.
     static QString insertStatement(const TableDef &table,
                                    const ArchiveDialect &dialect = ArchiveDialect::sqlite());
     // The columns after the counter, of one counter (bound), in the test's order.

@@ -321,7 +321,7 @@ void TestArchiveFile::createSaysWhyInItalian_data()
     QTest::newRow("a folder") << "cartella"
                               << "esiste già una cartella con quel nome.";
     QTest::newRow("folder missing") << "manca/lavori.mdb"
-                                    << "la cartella \"%1/manca\" non esiste (";
+                                    << "la cartella \"%1/manca\" non esiste.";
 }
 
 void TestArchiveFile::createSaysWhyInItalian()

@@ -10,11 +10,12 @@
 #include "ScriptedDialogs.h"
 #include "ServerArchives.h"
 #include "app/MainWindow.h"
-#include "storage/ArchiveFile.h"
 #include "archive/ArchiveWindow.h"
 #include "core/ExampleJobs.h"
 #include "core/StatoLavoro.h"
+#include "storage/ArchiveFile.h"
 #include "storage/ArchiveTexts.h"
+#include "storage/ReadingsArchive.h"
 #include "storage/ReadingsSchema.h"
 #include "storage/ReadingsTables.h"
 
@@ -95,6 +96,8 @@ private slots:
     void salvaStoresRecordAndReadingsTogether();
     void readingsPartFailingKeepsTheRecordOut_data();
     void readingsPartFailingKeepsTheRecordOut();
+    void anotherJobsReadingsAreNeverReplaced_data();
+    void anotherJobsReadingsAreNeverReplaced();
     void leggiWithoutReadingsEmptiesThem_data();
     void leggiWithoutReadingsEmptiesThem();
     void leggiOfThePendingRecord_data() { archivetest::backendRows(); }
@@ -400,6 +403,48 @@ void TestReadingsArchive::readingsPartFailingKeepsTheRecordOut()
     ArchiveWindow *w = m_main->loadedArchiveWindow();
     QVERIFY(w && w->binding()->isNewRecord());
     QCOMPARE(w->binding()->newRecordReadings(), ExampleJobs::firstReadings());
+}
+
+void TestReadingsArchive::anotherJobsReadingsAreNeverReplaced_data()
+{
+    // How job 2 gets the same gauges as job 1.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("saved with the job") << "salva";
+    QTest::newRow("imported from a CSV file") << "import";
+}
+
+// A gauges' table made by another tool, whose rule replaces a row with the same gauge name:
+// job 2's gauges named as job 1's must not take job 1's away.
+void TestReadingsArchive::anotherJobsReadingsAreNeverReplaced()
+{
+    QFETCH(QString, how);
+    const QString file = path(QStringLiteral("altro.mdb"));
+    QCOMPARE(archivetest::makeArchive(file, {archivetest::record(QStringLiteral("Primo")),
+                                             archivetest::record(QStringLiteral("Secondo"))}),
+             QString());
+    QVERIFY(Peek(file).exec(QStringLiteral(
+        "CREATE TABLE ProvastaComparatori (contatore INTEGER NOT NULL, ordine INTEGER NOT NULL, "
+        "nome TEXT NOT NULL UNIQUE ON CONFLICT REPLACE, posizione TEXT NOT NULL, risoluzione "
+        "TEXT NOT NULL, PRIMARY KEY (contatore, ordine))")));
+    const LoadTest readings = ExampleJobs::firstReadings();
+    QVERIFY(ReadingsArchive::write(file, 1, readings).ok());
+    const int before = Peek(file).readingsRows(1);
+
+    Esito esito = Esito::fatto();
+    if (how == QLatin1String("salva")) {
+        esito = ReadingsArchive::write(file, 2, readings);
+    } else {
+        const QString csv = path(QStringLiteral("letture.csv"));
+        QVERIFY(ReadingsArchive::exportCsv(file, 1, csv).ok());
+        esito = ReadingsArchive::importCsv(file, 2, csv);
+    }
+    QVERIFY(!esito.ok());
+    QVERIFY2(esito.errore.contains(QStringLiteral("una regola della tabella, posta dal programma "
+                                                  "che l'ha creata, non accetta questi dati")),
+             qPrintable(esito.errore));
+    QCOMPARE(Peek(file).readingsRows(1), before);
+    QCOMPARE(fileReadings(file, 1), readings);
+    QCOMPARE(Peek(file).readingsRows(2), 0);
 }
 
 void TestReadingsArchive::leggiWithoutReadingsEmptiesThem_data()

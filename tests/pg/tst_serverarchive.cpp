@@ -680,8 +680,11 @@ void TestServerArchive::databasesTheProgramRefuses_data()
         << QString()
         << "la colonna contatore della tabella Provasta non è un contatore del server con "
            "chiave primaria";
+    // Said in Italian, without the server's English.
     QTest::newRow("no such database")
-        << QStringList() << QStringLiteral("nessuno") << "Impossibile collegarsi all'archivio";
+        << QStringList() << QStringLiteral("nessuno")
+        << "Impossibile collegarsi all'archivio \"%1\": il server \"%2\" (porta %3) non ha il "
+           "database \"nessuno\".";
 }
 
 void TestServerArchive::databasesTheProgramRefuses()
@@ -697,6 +700,9 @@ void TestServerArchive::databasesTheProgramRefuses()
     if (!database.isEmpty())
         QVERIFY(archivetest::ServerArchives::writeConnectionFile(file, m_servers.address(database))
                     .isEmpty());
+    if (said.contains(QLatin1String("%1")))
+        said = said.arg(QDir::toNativeSeparators(file), m_servers.server().socketFolder())
+                   .arg(m_servers.server().port());
     Fixture f(file);
     QVERIFY(!f.binding.open());
     QVERIFY(!f.binding.isOpen());

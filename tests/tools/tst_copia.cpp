@@ -9,6 +9,8 @@
 #include "ServerArchives.h"
 #include "ToolRun.h"
 #include "archive/RecordBinding.h"
+#include "core/ExampleJobs.h"
+#include "storage/ArchiveCopy.h"
 #include "storage/ReadingsArchive.h"
 #include "storage/ReadingsSchema.h"
 
@@ -78,6 +80,11 @@ private slots:
     void destinationsRefused();
     void failedCopyLeavesNothing_data();
     void failedCopyLeavesNothing();
+    void copyThatDiffersLeavesNothing();
+    void rowsTheDestinationRefuses_data();
+    void rowsTheDestinationRefuses();
+    void serverGoneAway_data();
+    void serverGoneAway();
     void progressOnATerminal_data();
     void progressOnATerminal();
 
@@ -166,6 +173,8 @@ void TestCopia::countersKeptAndGoneOn_data()
                                     << "server";
     QTest::newRow("server to file") << "server"
                                     << "file";
+    QTest::newRow("file to file") << "file"
+                                  << "file";
 }
 
 void TestCopia::countersKeptAndGoneOn()
@@ -185,6 +194,7 @@ void TestCopia::countersKeptAndGoneOn()
     const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QCOMPARE(Peek(destination).counters(), (QList<qint64>{1, 3, 90}));
+    QCOMPARE(Peek(destination).rows(), Peek(source).rows());
     QCOMPARE(nextCounter(destination), 91);
 }
 
@@ -315,6 +325,149 @@ void TestCopia::failedCopyLeavesNothing()
     if (to == QLatin1String("server")) {
         // The tables made for the copy stay, empty: the copy can be tried again.
         const QStringList left = everything(destination);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+    } else {
+        QVERIFY(!QFileInfo::exists(destination));
+    }
+}
+
+// A trigger on the office server (put there by whoever looks after it) changes what is
+// written: the copy is checked before it is confirmed, so nothing of it stays, and the user
+// reads which record and column differ.
+void TestCopia::copyThatDiffersLeavesNothing()
+{
+    const QString source = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), source}).status, 0);
+    QString database;
+    const QString destination = path(QStringLiteral("cambia.archivio"));
+    QCOMPARE(m_servers.emptyDatabase(destination, &database), QString());
+    QCOMPARE(ToolRun::run({QStringLiteral("nuovo"), destination}).status, 0);
+    QCOMPARE(m_servers.asServerUser(
+                 QStringLiteral("CREATE FUNCTION maiuscole() RETURNS trigger AS $$ BEGIN "
+                                "NEW.proprietario := upper(NEW.proprietario); RETURN NEW; END $$ "
+                                "LANGUAGE plpgsql; CREATE TRIGGER maiuscole BEFORE INSERT ON "
+                                "provasta FOR EACH ROW EXECUTE FUNCTION maiuscole()"),
+                 database),
+             QString());
+    const QString owner = Peek(source).value(1, QStringLiteral("Proprietario")).toString();
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("la copia non è uguale all'originale (lavoro numero "
+                                             "1: la colonna Proprietario è «%1» invece di «%2»)")
+                                  .arg(owner.toUpper(), owner)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Nulla è stato copiato.")), qPrintable(run.err));
+    const QStringList left = everything(destination);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+}
+
+void TestCopia::rowsTheDestinationRefuses_data()
+{
+    // Statements on the source (the example archive), the destination, and what is said.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a NUL in a text, to the server")
+        << "UPDATE Provasta SET Proprietario = 'Ros' || char(0) || 'si' WHERE contatore = 2"
+        << "server"
+        << "Impossibile copiare l'archivio \"%1\": il lavoro numero 2 ha nella colonna "
+           "Proprietario un carattere nullo (NUL), che il server non può conservare in un testo. "
+           "Nulla è stato copiato.";
+    QTest::newRow("a text that is not UTF-8, to the server")
+        << "UPDATE ProvastaComparatori SET nome = CAST(x'46ff31' AS TEXT) WHERE contatore = 1 "
+           "AND ordine = 2"
+        << "server"
+        << "nella tabella ProvastaComparatori il lavoro numero 1 ha nella colonna nome un testo "
+           "che non è scritto in UTF-8 valido";
+    QTest::newRow("another job's gauges, to a table that replaces them")
+        << ""
+        << "replacing file"
+        << "una regola della tabella, posta dal programma che l'ha creata, non accetta questi "
+           "dati";
+}
+
+void TestCopia::rowsTheDestinationRefuses()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, to);
+    QFETCH(QString, said);
+    const QString source = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), source}).status, 0);
+    QString destination;
+    if (to == QLatin1String("server")) {
+        destination = emptyServer(QStringLiteral("rifiuta"));
+        QCOMPARE(ToolRun::run({QStringLiteral("nuovo"), destination}).status, 0);
+    } else {
+        // Job 2 with job 1's gauges; the destination's gauges' table, made by another tool,
+        // replaces a gauge of the same name.
+        QVERIFY(ReadingsArchive::write(source, 2, ExampleJobs::firstReadings()).ok());
+        destination = path(QStringLiteral("sostituisce.mdb"));
+        QCOMPARE(ToolRun::run({QStringLiteral("nuovo"), destination}).status, 0);
+        QVERIFY(Peek(destination).exec(QStringLiteral("DROP TABLE ProvastaComparatori")));
+        QVERIFY(Peek(destination)
+                    .exec(QStringLiteral("CREATE TABLE ProvastaComparatori (contatore INTEGER NOT "
+                                         "NULL, ordine INTEGER NOT NULL, nome TEXT NOT NULL "
+                                         "UNIQUE ON CONFLICT REPLACE, posizione TEXT NOT NULL, "
+                                         "risoluzione TEXT NOT NULL, PRIMARY KEY (contatore, "
+                                         "ordine))")));
+    }
+    if (!statement.isEmpty())
+        QVERIFY(Peek(source).exec(statement));
+    const QStringList before = everything(destination);
+    const ToolRun run = ToolRun::run({QStringLiteral("copia"), source, destination});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(said.contains(QLatin1String("%1")) ? said.arg(source) : said),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("Nulla è stato copiato.")), qPrintable(run.err));
+    QVERIFY2(run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err)); // no driver's words
+    QCOMPARE(everything(destination), before);
+}
+
+void TestCopia::serverGoneAway_data()
+{
+    // Which way the copy goes, and the moment the server stops.
+    QTest::addColumn<bool>("toServer");
+    QTest::addColumn<int>("stage");
+    QTest::newRow("to the server, while copying") << true << int(ArchiveCopy::Stage::Copying);
+    QTest::newRow("to the server, while checking") << true << int(ArchiveCopy::Stage::Checking);
+    QTest::newRow("from the server, while copying") << false << int(ArchiveCopy::Stage::Copying);
+}
+
+// The server stops in the middle of a copy: the user reads that the connection was lost, and
+// nothing of the copy stays.
+void TestCopia::serverGoneAway()
+{
+    QFETCH(bool, toServer);
+    QFETCH(int, stage);
+    const QString example = path(QStringLiteral("esempio.mdb"));
+    QCOMPARE(ToolRun::run({QStringLiteral("esempio"), example}).status, 0);
+    const QString server = emptyServer(QStringLiteral("via"));
+    if (!toServer)
+        QCOMPARE(ToolRun::run({QStringLiteral("copia"), example, server}).status, 0);
+    const QString source = toServer ? example : server;
+    const QString destination = toServer ? server : path(QStringLiteral("copia.mdb"));
+
+    QString stopped;
+    ArchiveCopy::Outcome outcome;
+    const Esito esito =
+        ArchiveCopy::run(source, destination, outcome, [&](ArchiveCopy::Stage now, qint64, qint64) {
+            if (int(now) == stage && stopped.isEmpty())
+                stopped = m_servers.server().stop().isEmpty() ? QStringLiteral("yes")
+                                                              : QStringLiteral("failed");
+        });
+    QCOMPARE(stopped, QStringLiteral("yes"));
+    QCOMPARE(m_servers.start(), QString());
+    QVERIFY(!esito.ok());
+    QVERIFY2(esito.errore.startsWith(QStringLiteral("Il collegamento con il server dell'archivio "
+                                                    "\"%1\" si è interrotto")
+                                         .arg(server)),
+             qPrintable(esito.errore));
+    QVERIFY2(esito.errore.endsWith(QStringLiteral("Nulla è stato copiato.")),
+             qPrintable(esito.errore));
+    QCOMPARE(outcome.copied, 0);
+    if (toServer) {
+        const QStringList left = everything(server);
         QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
     } else {
         QVERIFY(!QFileInfo::exists(destination));

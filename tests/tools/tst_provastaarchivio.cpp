@@ -42,7 +42,7 @@ void TestProvastaArchivio::speaksItalian_data()
     QTest::newRow("folder missing")
         << QStringList{"esempio", "%1/manca/esempio.mdb"} << 1
         << "Impossibile creare il file archivio \"%1/manca/esempio.mdb\": la cartella "
-           "\"%1/manca\" non esiste (";
+           "\"%1/manca\" non esiste.";
     QTest::newRow("a folder") << QStringList{"nuovo", "%1"} << 1
                               << "Impossibile creare il file archivio \"%1\": esiste già una "
                                  "cartella con quel nome.";

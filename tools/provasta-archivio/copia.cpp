@@ -4,7 +4,8 @@
 #include "storage/ArchiveCopy.h"
 
 // copia SORGENTE DESTINAZIONE: every record of an archive and its readings, with their counters,
-// into another, empty archive of either kind (file or server), then read back and compared.
+// into another, empty archive of either kind (file or server), compared with the original
+// before it is committed.
 // Progress on a terminal; the last line gives the records copied and how many differ.
 int runCopia(const QStringList &args, ToolStreams io)
 {

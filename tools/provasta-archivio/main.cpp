@@ -62,9 +62,9 @@ const char *const kHelp =
     "                 quelle del comparatore di mezzeria con la freccia massima maggiore\n"
     "  copia SORGENTE DESTINAZIONE\n"
     "                 copia ogni lavoro con le sue letture e il suo contatore in un archivio\n"
-    "                 vuoto (anche da un file a un server e viceversa), poi rilegge la copia\n"
-    "                 e la confronta con l'originale; una DESTINAZIONE che non esiste viene\n"
-    "                 creata come con nuovo\n"
+    "                 vuoto (anche da un file a un server e viceversa) e la confronta con\n"
+    "                 l'originale prima di confermarla; una DESTINAZIONE che non esiste\n"
+    "                 viene creata come con nuovo\n"
     "  --help         mostra questo aiuto\n"
     "\n"
     "Esempi:\n"
@@ -75,8 +75,8 @@ const char *const kHelp =
     "  provasta-archivio verifica lavori.mdb 12\n"
     "  provasta-archivio copia lavori.mdb studio.archivio\n";
 
-// Qt's own notes (fonts, runtime folders) are English and for developers: the user reads only
-// the tool's Italian lines.
+// Qt's own notes (fonts, runtime folders, the SQL drivers' warnings on a connection the server
+// ended) are English and for developers: the user reads only the tool's Italian lines.
 void onlyCriticalMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -98,11 +98,11 @@ bool needsPages(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     std::unique_ptr<QCoreApplication> app;
+    qInstallMessageHandler(onlyCriticalMessages);
     if (needsPages(argc, argv)) {
         // No display needed: the platform is chosen before the application is made.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(onlyCriticalMessages);
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
