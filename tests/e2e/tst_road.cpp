@@ -3,6 +3,7 @@
 // are scripted (the file chosen, the answers typed).
 #include "Controls.h"
 #include "ModalDriver.h"
+#include "PositionFollows.h"
 #include "RowLocale.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
@@ -296,6 +297,8 @@ void TestRoad::saveAndWrite()
                          QCOMPARE(archive->fieldText(23), QStringLiteral(" 12.5"));
                          QCOMPARE(archive->fieldText(40), QStringLiteral(" 4,06"));
                          press(w, QStringLiteral("cmdUpdate"));
+                         // The new record's position is counted in the background.
+                         QVERIFY(archivetest::positionFollows(*archive->binding()));
                          QCOMPARE(archive->recordCaption(), QStringLiteral("Record: 1"));
                          press(w, QStringLiteral("cmdClose"));
                      });
