@@ -17,6 +17,8 @@ SettingsPanel::SettingsPanel(ApplyReadings apply, QWidget *parent)
     auto *form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(2);
+    // In a narrow tab a box goes under its label rather than out of sight.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_reference = new QComboBox(this);
     m_reference->setObjectName(QStringLiteral("CmbRiferimento"));
     connect(m_reference, &QComboBox::currentIndexChanged, this, &SettingsPanel::onReference);
