@@ -2,6 +2,7 @@
 
 #include "core/LoadTestReport.h"
 #include "core/numeri.h"
+#include "ui/Twips.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -54,6 +55,8 @@ QLineEdit *SettingsPanel::addBox(const QString &name, Box box)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(name);
     edit->setMaxLength(30);
+    // Wide enough for a limit and its default; a narrower tab puts the box under its label.
+    edit->setMinimumWidth(Twips::toPixels(1500));
     connect(edit, &QLineEdit::editingFinished, this, [this, box] { onEdited(box); });
     return edit;
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -153,6 +154,21 @@ void TestReadingsFit::everyCommandAndTableOnTheScreen()
     const int row = window->readingsView()->verticalHeader()->defaultSectionSize();
     QVERIFY(window->readingsView()->viewport()->height() >= 4 * row);
     QVERIFY(window->gaugesView()->viewport()->height() >= 2 * row);
+
+    // The limits' tab: every box wide enough for a value, none past the tab's right edge.
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("SchedeRisultati"));
+    auto *limits = window->findChild<QWidget *>(QStringLiteral("PnlLimiti"));
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QVERIFY(limits->isVisible());
+    const QWidget *page = tabs->currentWidget();
+    const QList<QLineEdit *> boxes = limits->findChildren<QLineEdit *>();
+    QVERIFY(boxes.size() >= 8);
+    for (const QLineEdit *box : boxes) {
+        const QRect r(box->mapTo(page, QPoint(0, 0)), box->size());
+        QVERIFY2(r.right() < page->width(), qPrintable(box->objectName()));
+        QVERIFY2(r.width() > box->fontMetrics().horizontalAdvance(QStringLiteral("999,99")) + 8,
+                 qPrintable(box->objectName()));
+    }
 }
 
 void TestReadingsFit::threeGaugesSeenWhole_data()
