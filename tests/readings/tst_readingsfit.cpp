@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -78,6 +79,8 @@ private slots:
     void everyCommandAndTableOnTheScreen();
     void threeGaugesSeenWhole_data();
     void threeGaugesSeenWhole();
+    void refusalWholeInANarrowTable_data();
+    void refusalWholeInANarrowTable();
 
 private:
     bool onOtherScreen(const QSize &screen, const char *function);
@@ -210,6 +213,34 @@ void TestReadingsFit::threeGaugesSeenWhole()
                      qPrintable(text));
         }
     }
+}
+
+void TestReadingsFit::refusalWholeInANarrowTable_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("800 x 600") << QSize(800, 600);
+}
+
+void TestReadingsFit::refusalWholeInANarrowTable()
+{
+    QFETCH(QSize, screen);
+    if (onOtherScreen(screen, "refusalWholeInANarrowTable"))
+        return;
+    QVERIFY(m_p->open());
+    SheetView *readings = m_p->readings();
+    // The last gauge's column, brought in sight at the table's right edge.
+    const int last = ReadingsModel::FirstGaugeColumn + 4;
+    Program::enter(readings, 0, last, QStringLiteral("abc"));
+    const int cellLeft = readings->visualRect(readings->model()->index(0, last)).left();
+    QVERIFY2(cellLeft > readings->viewport()->width() / 2, qPrintable(QString::number(cellLeft)));
+    auto *refusal = readings->findChild<QLabel *>(QStringLiteral("LblRifiuto"));
+    QVERIFY(refusal && refusal->isVisible());
+    QVERIFY(!refusal->text().isEmpty());
+    QVERIFY2(readings->viewport()->rect().contains(refusal->geometry()),
+             qPrintable(QStringLiteral("message at %1..%2 of %3")
+                            .arg(refusal->geometry().left())
+                            .arg(refusal->geometry().right())
+                            .arg(readings->viewport()->width())));
 }
 
 QTEST_MAIN(TestReadingsFit)
