@@ -187,6 +187,8 @@ void TestReadingsFit::threeGaugesSeenWhole()
     if (onOtherScreen(screen, "threeGaugesSeenWhole"))
         return;
     QVERIFY(m_p->open());
+    // The gauges' table is whole across.
+    QCOMPARE(m_p->gauges()->horizontalScrollBar()->maximum(), 0);
     SheetView *readings = m_p->readings();
     QCOMPARE(readings->horizontalScrollBar()->value(), 0);
     const int lastShown = ReadingsModel::FirstGaugeColumn + 2;
