@@ -22,12 +22,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -133,6 +135,7 @@ void ReadingsWindow::buildControls()
     m_settings = new SettingsPanel(apply, this);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
+    m_divider = splitter;
     splitter->setObjectName(QStringLiteral("Divisore"));
     splitter->addWidget(buildTables());
     splitter->addWidget(buildResults());
@@ -221,16 +224,15 @@ QWidget *ReadingsWindow::buildTables()
     m_readingsView->setObjectName(QStringLiteral("GrdLetture"));
     m_readingsView->setSheet(m_readings);
     m_readingsView->horizontalHeader()->setDefaultSectionSize(Twips::toPixels(900));
-    // Wide enough for a time with its date, after every new set of columns too.
-    const auto widenTime = [this] {
-        m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1800));
-    };
-    widenTime();
-    connect(m_readings, &QAbstractItemModel::modelReset, this, widenTime);
+    fitReadingColumns();
+    connect(m_readings, &QAbstractItemModel::modelReset, this, &ReadingsWindow::fitReadingColumns);
     layout->addWidget(heading(QStringLiteral("LETTURE"), pane));
     layout->addWidget(m_readingsView, 1);
 
-    auto *buttons = new QHBoxLayout;
+    // Two rows of commands, editing then files, so that the tables' side stays narrow on a
+    // small screen.
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(gap() / 2);
     const struct
     {
         const char *name, *caption, *tooltip;
@@ -240,6 +242,8 @@ QWidget *ReadingsWindow::buildTables()
          "Inserisce sopra la riga scelta una lettura dello stesso gradino",
          &ReadingsWindow::insertRow},
         {"CmdEliminaRiga", "Elimina riga", "Elimina la riga scelta", &ReadingsWindow::removeRow},
+        {"CmdAnnulla", "Annulla", "Annulla l'ultima modifica (Ctrl+Z)", &ReadingsWindow::undo},
+        {"CmdRipeti", "Ripeti", "Ripete la modifica annullata (Ctrl+Y)", &ReadingsWindow::redo},
         {"CmdRiempi", "Riempi dal lavoro…",
          "Gradini di carico e scarico fino al carico di prova del lavoro",
          &ReadingsWindow::fillFromJob},
@@ -247,16 +251,17 @@ QWidget *ReadingsWindow::buildTables()
          &ReadingsWindow::importCsv},
         {"CmdEsporta", "Esporta…", "Scrive comparatori e letture in un file CSV",
          &ReadingsWindow::exportCsv},
-        {"CmdAnnulla", "Annulla", "Annulla l'ultima modifica (Ctrl+Z)", &ReadingsWindow::undo},
-        {"CmdRipeti", "Ripeti", "Ripete la modifica annullata (Ctrl+Y)", &ReadingsWindow::redo},
     };
+    constexpr int perRow = 4;
+    int placed = 0;
     for (const auto &c : commands) {
         QPushButton *button = addButton(QString::fromLatin1(c.name), QString::fromUtf8(c.caption),
                                         QString::fromUtf8(c.tooltip));
         connect(button, &QPushButton::clicked, this, c.action);
-        buttons->addWidget(button);
+        buttons->addWidget(button, placed / perRow, placed % perRow);
+        ++placed;
     }
-    buttons->addStretch(1);
+    buttons->setColumnStretch(perRow, 1);
     layout->addLayout(buttons);
 
     for (SheetView *view : {m_gaugesView, m_readingsView}) {
@@ -278,7 +283,11 @@ QWidget *ReadingsWindow::buildResults()
     auto *layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap() / 2);
-    m_diagramGauge = new QComboBox(pane);
+    auto *diagramPane = new QWidget(pane);
+    auto *diagramLayout = new QVBoxLayout(diagramPane);
+    diagramLayout->setContentsMargins(0, 0, 0, 0);
+    diagramLayout->setSpacing(gap() / 2);
+    m_diagramGauge = new QComboBox(diagramPane);
     m_diagramGauge->setObjectName(QStringLiteral("CmbDiagramma"));
     m_diagramGauge->setToolTip(QStringLiteral("Il comparatore in mezzeria di cui il diagramma "
                                               "mostra le frecce"));
@@ -289,13 +298,22 @@ QWidget *ReadingsWindow::buildResults()
         showDiagram();
     });
     auto *chooser = new QHBoxLayout;
-    chooser->addWidget(new QLabel(QStringLiteral("Comparatore del diagramma"), pane));
+    chooser->addWidget(new QLabel(QStringLiteral("Comparatore del diagramma"), diagramPane));
     chooser->addWidget(m_diagramGauge);
     chooser->addStretch(1);
-    layout->addLayout(chooser);
-    m_diagram = new LoadDeflectionView(pane);
+    diagramLayout->addLayout(chooser);
+    m_diagram = new LoadDeflectionView(diagramPane);
     m_diagram->setObjectName(QStringLiteral("Diagramma"));
-    layout->addWidget(m_diagram, 2);
+    // On a small screen the diagram gives way to the tables and the checks.
+    m_diagram->setMinimumSize(Twips::toPixels(2400), Twips::toPixels(1500));
+    diagramLayout->addWidget(m_diagram, 1);
+
+    // The user shares the height between the diagram and the results.
+    auto *divider = new QSplitter(Qt::Vertical, pane);
+    divider->setObjectName(QStringLiteral("DivisoreDiagramma"));
+    divider->setChildrenCollapsible(false);
+    layout->addWidget(divider);
+    divider->addWidget(diagramPane);
 
     auto *tabs = new QTabWidget(pane);
     m_tabs = tabs;
@@ -307,12 +325,45 @@ QWidget *ReadingsWindow::buildResults()
     m_cycles = new CyclesTable(tabs);
     tabs->addTab(m_cycles, QStringLiteral("CICLI"));
     tabs->addTab(scrolled(m_settings, tabs), QStringLiteral("LIMITI DELLE VERIFICHE"));
-    layout->addWidget(tabs, 3);
+    divider->addWidget(tabs);
+    divider->setStretchFactor(0, 2);
+    divider->setStretchFactor(1, 3);
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
         if (m_analysis)
             showTables();
     });
     return pane;
+}
+
+void ReadingsWindow::fitReadingColumns()
+{
+    // Each column as narrow as its heading allows, so that the readings of three gauges are in
+    // sight beside the results; the time wide enough for its date too. Again after every new
+    // set of columns.
+    QHeaderView *header = m_readingsView->horizontalHeader();
+    const QFontMetrics metrics = m_readingsView->fontMetrics();
+    const int margins = Twips::toPixels(180);
+    for (int column = 0; column < m_readings->columnCount(); ++column) {
+        const QString widest = column == ReadingsModel::PhaseColumn ? QStringLiteral("scarico")
+                                                                    : QStringLiteral("-99,99");
+        m_readingsView->setColumnWidth(
+            column,
+            std::max(header->sectionSizeHint(column), metrics.horizontalAdvance(widest) + margins));
+    }
+    m_readingsView->setColumnWidth(ReadingsModel::TimeColumn, Twips::toPixels(1800));
+}
+
+int ReadingsWindow::widthForThreeGauges() const
+{
+    const int shown = ReadingsModel::FirstGaugeColumn + 3;
+    int width = m_readingsView->verticalHeader()->sizeHint().width() +
+                2 * m_readingsView->frameWidth() +
+                m_readingsView->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < shown; ++column)
+        width += column < m_readings->columnCount()
+                     ? m_readingsView->columnWidth(column)
+                     : m_readingsView->horizontalHeader()->defaultSectionSize();
+    return width;
 }
 
 void ReadingsWindow::placeWindow()
@@ -321,6 +372,12 @@ void ReadingsWindow::placeWindow()
     const QSizeF screen = Twips::screen();
     Twips::place(this, 0.02 * screen.width(), 0.03 * screen.height(), 0.96 * screen.width(),
                  0.9 * screen.height());
+    // The tables take what three gauges need when the results keep a third of the width;
+    // otherwise three fifths, and the tables scroll sideways.
+    const int total = width() - 2 * gap() - m_divider->handleWidth();
+    const int wanted = widthForThreeGauges();
+    const int tables = wanted <= total * 2 / 3 ? std::max(wanted, total * 3 / 5) : total * 3 / 5;
+    m_divider->setSizes({tables, total - tables});
 }
 
 void ReadingsWindow::apply(const LoadTest &after, const ReadingsChange &change)

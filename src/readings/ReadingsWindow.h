@@ -17,6 +17,7 @@ class LoadTestAnalysis;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class ReadingsModel;
 class ReadingsRecovery;
@@ -75,6 +76,9 @@ private:
     QWidget *buildResults();
     QPushButton *addButton(const QString &name, const QString &caption, const QString &tooltip);
     void placeWindow();
+    void fitReadingColumns();
+    // The readings table's width for the columns of three gauges, none hidden.
+    int widthForThreeGauges() const;
     void startAtTheNextCell();
 
     void apply(const LoadTest &after, const ReadingsChange &change);
@@ -113,6 +117,7 @@ private:
     QString m_diagramChoice; // the gauge chosen for the diagram; empty: the reference gauge
     bool m_fillingDiagramGauges = false;
     QTabWidget *m_tabs = nullptr;
+    QSplitter *m_divider = nullptr;
     StepsTable *m_steps = nullptr;
     CyclesTable *m_cycles = nullptr;
     QLabel *m_mismatch = nullptr;

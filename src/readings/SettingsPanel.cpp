@@ -2,6 +2,7 @@
 
 #include "core/LoadTestReport.h"
 #include "core/numeri.h"
+#include "ui/Twips.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,6 +18,8 @@ SettingsPanel::SettingsPanel(ApplyReadings apply, QWidget *parent)
     auto *form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(2);
+    // In a narrow tab a box goes under its label rather than out of sight.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_reference = new QComboBox(this);
     m_reference->setObjectName(QStringLiteral("CmbRiferimento"));
     connect(m_reference, &QComboBox::currentIndexChanged, this, &SettingsPanel::onReference);
@@ -52,6 +55,8 @@ QLineEdit *SettingsPanel::addBox(const QString &name, Box box)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(name);
     edit->setMaxLength(30);
+    // Wide enough for a limit and its default; a narrower tab puts the box under its label.
+    edit->setMinimumWidth(Twips::toPixels(1500));
     connect(edit, &QLineEdit::editingFinished, this, [this, box] { onEdited(box); });
     return edit;
 }

@@ -396,7 +396,10 @@ void SheetView::placeRefusal()
     int top = cell.bottom() + 1;
     if (top + m_refusal->height() > viewport()->height())
         top = std::max(0, cell.top() - m_refusal->height() - 1);
-    m_refusal->move(std::max(0, cell.left()), top);
+    // Under its cell, but drawn back from the right edge of a narrow table so that it is read
+    // whole.
+    const int left = std::min(cell.left(), viewport()->width() - width);
+    m_refusal->move(std::max(0, left), top);
 }
 
 void SheetView::scrollContentsBy(int dx, int dy)
