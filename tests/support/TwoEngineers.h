@@ -6,6 +6,7 @@
 // "&Elimina", and answers the question it is asked: "Ricarica", or the other button.
 
 #include "ArchiveTestFiles.h"
+#include "PositionFollows.h"
 #include "ScriptedDialogs.h"
 #include "archive/ArchiveWindow.h"
 #include "archive/RecordBinding.h"
@@ -88,6 +89,8 @@ inline void twoEngineersOnOneRecord(const QString &place, const QString &how, bo
              reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
     // What the other program wrote in a column left alone here is kept either way.
     QCOMPARE(peek.value(1, QStringLiteral("Provincia")).toString(), QStringLiteral("MO"));
+    // After the other program's write the position is counted again, in the background.
+    QVERIFY(archivetest::positionFollows(*mine.binding()));
     if (reload || how == QLatin1String("update")) {
         QCOMPARE(mine.recordCaption(), QStringLiteral("Record: 1"));
         QCOMPARE(mine.fieldText(0), reload ? QStringLiteral("Bianchi") : QStringLiteral("Verdi"));
