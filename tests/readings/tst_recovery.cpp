@@ -315,7 +315,7 @@ void TestRecovery::fileOfANewerVersionStays()
     const QString left =
         leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi"));
     const QByteArray bytes =
-        checksummed("H\tprovasta-letture\t3\t2027-01-01T08:00:00.000Z\tRossi") +
+        checksummed("H\tprovasta-letture\t4\t2027-01-01T08:00:00.000Z\tRossi") +
         fileBytes(left).mid(fileBytes(left).indexOf('\n') + 1);
     writeBytes(left, bytes);
     if (answer)
