@@ -588,7 +588,10 @@ void TestLoadTestJournal::fileOfTheFirstVersion()
 // A job with every field away from its default, texts that need escaping among them.
 Lavoro everyField()
 {
-    Lavoro job = ExampleJobs::first();
+    QList<Lavoro> jobs;
+    if (!ExampleJobs::complete(jobs).ok())
+        qFatal("example jobs");
+    Lavoro job = jobs[0];
     job.tipsol = 1.25;
     job.distpar = 37.5;
     job.solIT.set(QStringLiteral("T"));
