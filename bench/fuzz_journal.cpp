@@ -6,7 +6,7 @@
 // - reading never crashes, and what it gives back is a test the program accepts;
 // - a file cut anywhere gives what its complete lines give, the piece after them left out;
 // - a file damaged at line N reads past it, and its first N - 1 lines read alone whole;
-// - a journal begun with what was recovered reads back the same.
+// - a journal begun with what was recovered (readings and job) reads back the same.
 #include "FuzzCheck.h"
 #include "core/LoadTestJournal.h"
 
@@ -53,7 +53,8 @@ LoadTestJournal::Recovered readBytes(const QByteArray &bytes)
 
 bool sameTest(const LoadTestJournal::Recovered &a, const LoadTestJournal::Recovered &b)
 {
-    return a.test == b.test && a.description == b.description && a.started == b.started;
+    return a.test == b.test && a.job == b.job && a.description == b.description &&
+           a.started == b.started;
 }
 
 // The complete lines of bytes, up to line `lines` (all of them when -1).
@@ -73,10 +74,11 @@ void beginsWithWhatWasRecovered(const LoadTestJournal::Recovered &recovered)
 {
     const QString where = folder().filePath(QStringLiteral("nuovo"));
     LoadTestJournal journal;
-    check(journal.begin(where, recovered.test, recovered.description).ok());
+    check(journal.begin(where, recovered.test, recovered.description, recovered.job).ok());
     const LoadTestJournal::Recovered again = LoadTestJournal::read(journal.filePath());
     check(again.problem.isEmpty() && again.droppedLines == 0);
-    check(again.test == recovered.test && again.description == recovered.description);
+    check(again.test == recovered.test && again.job == recovered.job &&
+          again.description == recovered.description);
     check(journal.remove().ok());
 }
 

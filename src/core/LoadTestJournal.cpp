@@ -17,26 +17,40 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 // A line: fields separated by tabs (backslash escapes in texts), a tab, and the first 16 hex
 // digits of the SHA-256 of what comes before it. The first line is the header
-// "H provasta-letture 2 <start> <description>"; then records, each applied in turn:
+// "H provasta-letture 3 <start> <description>"; then records, each applied in turn:
 //   P <settings> <gauge count> <gauges> <row count> <rows>   the whole test
 //   R <index> <row>      I <index> <row>      D <index>      S <settings>
+//   L <field count> <name> <value> ...   the job the readings belong to, every field of it
 // settings: reference, residual limit, linearity limit, tolerance, calculated deflection, test
 // load, later cycles' residual limit, minimum hold, temperature span; gauge: name, position,
 // resolution; row: step, phase, load, time, temperature, readings. Numbers are in their
-// shortest form with the decimal comma; empty means none. A file of version 1 (written before
-// the last four settings) reads with their defaults; a file of a later version is told apart
-// and not read, since its records may mean something else.
+// shortest form with the decimal comma; empty means none. The job's fields go by the archive's
+// column names, numbers as above and texts as the job holds them (empty for a text never
+// stored). A file of version 1 (written before the last four settings) reads with their
+// defaults, one of version 1 or 2 (before the job was kept) without a job; a file of a later
+// version is told apart and not read, since its records may mean something else.
 
 namespace {
 
 const QString kKind = QStringLiteral("provasta-letture");
-const QString kVersion = QStringLiteral("2");
-const QString kFirstVersion = QStringLiteral("1"); // settings without the last four
+const QString kVersion = QStringLiteral("3");
+constexpr int kFirstVersion = 1; // settings without the last four
+constexpr int kJobVersion = 3;   // the first with the job
 const QString kPattern = QStringLiteral("letture-*.journal");
+
+// The version of a header's text, 0 when it is none.
+int versionOf(const QString &text)
+{
+    bool ok = false;
+    const int version = text.toInt(&ok);
+    return ok && version > 0 && text == QString::number(version) ? version : 0;
+}
 
 QString escaped(const QString &text)
 {
@@ -130,6 +144,133 @@ QStringList wholeTest(const LoadTest &test)
     f << plainForm(qint32(test.rows().size()));
     for (const ReadingRow &row : test.rows())
         putRow(f, row);
+    return f;
+}
+
+// A field of the job, by its column name, as the journal writes and reads it.
+struct JobField
+{
+    QLatin1StringView name;
+    QString (*get)(const Lavoro &);
+    bool (*set)(Lavoro &, const QString &); // false: the text is not one of the field's values
+};
+
+template <auto Member> JobField textField(QLatin1StringView name)
+{
+    // A text never stored is empty, one stored is padded: both come back as they were.
+    return {name, [](const Lavoro &l) { return (l.*Member).value(); },
+            [](Lavoro &l, const QString &t) {
+                l.*Member = std::remove_cvref_t<decltype(l.*Member)>();
+                if (!t.isEmpty())
+                    (l.*Member).set(t);
+                return true;
+            }};
+}
+
+template <auto Member> JobField wholeField(QLatin1StringView name)
+{
+    using Whole = std::remove_cvref_t<decltype(std::declval<Lavoro &>().*Member)>;
+    return {name, [](const Lavoro &l) { return plainForm(qint32(l.*Member)); },
+            [](Lavoro &l, const QString &t) {
+                const std::optional<double> v = readDecimal(t);
+                if (!v || *v != std::trunc(*v) || *v < std::numeric_limits<Whole>::min() ||
+                    *v > std::numeric_limits<Whole>::max())
+                    return false;
+                l.*Member = Whole(*v);
+                return true;
+            }};
+}
+
+template <auto Member> JobField realField(QLatin1StringView name)
+{
+    return {name, [](const Lavoro &l) { return shortestDecimalComma(l.*Member); },
+            [](Lavoro &l, const QString &t) {
+                const std::optional<double> v = readDecimal(t);
+                if (v)
+                    l.*Member = *v;
+                return v.has_value();
+            }};
+}
+
+using namespace Qt::Literals::StringLiterals;
+
+// Every field of the job: what the checks and the documents take from it, and the rest, so
+// that a job restored is the job as it was.
+const QList<JobField> &jobFields()
+{
+    static const QList<JobField> fields{
+        wholeField<&Lavoro::luce>("luce"_L1),
+        wholeField<&Lavoro::inter>("inter"_L1),
+        wholeField<&Lavoro::larghf>("larghf"_L1),
+        wholeField<&Lavoro::altsol>("altsol"_L1),
+        wholeField<&Lavoro::spesscal>("spesscal"_L1),
+        wholeField<&Lavoro::spessnerv>("spessnerv"_L1),
+        textField<&Lavoro::vinc>("vinc"_L1),
+        wholeField<&Lavoro::modelas>("modelas"_L1),
+        wholeField<&Lavoro::carmat>("carmat"_L1),
+        wholeField<&Lavoro::carut>("carut"_L1),
+        wholeField<&Lavoro::carmagg>("carmagg"_L1),
+        realField<&Lavoro::tipsol>("tipsol"_L1),
+        realField<&Lavoro::distpar>("distpar"_L1),
+        textField<&Lavoro::solIT>("solIT"_L1),
+        wholeField<&Lavoro::ppc>("ppc"_L1),
+        wholeField<&Lavoro::ppn>("ppn"_L1),
+        wholeField<&Lavoro::ppm>("ppm"_L1),
+        wholeField<&Lavoro::pp>("pp"_L1),
+        wholeField<&Lavoro::ij>("ij"_L1),
+        realField<&Lavoro::alfa>("alfa"_L1),
+        realField<&Lavoro::aa>("aa"_L1),
+        realField<&Lavoro::bb>("bb"_L1),
+        wholeField<&Lavoro::pperm1>("pperm1"_L1),
+        wholeField<&Lavoro::pperm2>("pperm2"_L1),
+        textField<&Lavoro::avanz>("avanz"_L1),
+        wholeField<&Lavoro::pesomatcar>("pesomatcar"_L1),
+        wholeField<&Lavoro::carprovamq>("carprovamq"_L1),
+        wholeField<&Lavoro::carprovafascia>("carprovafascia"_L1),
+        wholeField<&Lavoro::nummatmq>("nummatmq"_L1),
+        wholeField<&Lavoro::nummatot>("nummatot"_L1),
+        textField<&Lavoro::Proprietario>("Proprietario"_L1),
+        textField<&Lavoro::Domicilio>("Domicilio"_L1),
+        textField<&Lavoro::residenza>("residenza"_L1),
+        textField<&Lavoro::TipoEdificio>("TipoEdificio"_L1),
+        textField<&Lavoro::Ubicazione>("Ubicazione"_L1),
+        textField<&Lavoro::Comune>("Comune"_L1),
+        textField<&Lavoro::datacomm>("datacomm"_L1),
+        textField<&Lavoro::dataconcess>("dataconcess"_L1),
+        textField<&Lavoro::numconc>("numconc"_L1),
+        textField<&Lavoro::Progettista>("Progettista"_L1),
+        textField<&Lavoro::DirLav>("DirLav"_L1),
+        textField<&Lavoro::Calcolatore>("Calcolatore"_L1),
+        textField<&Lavoro::Impresa>("Impresa"_L1),
+        textField<&Lavoro::collaudatore>("collaudatore"_L1),
+        textField<&Lavoro::Descrizione>("Descrizione"_L1),
+        realField<&Lavoro::frecciateor>("frecciateor"_L1),
+        textField<&Lavoro::datainizio>("datainizio"_L1),
+        realField<&Lavoro::frecciamax>("frecciamax"_L1),
+        realField<&Lavoro::frecciafine>("frecciafine"_L1),
+        textField<&Lavoro::datacertif>("datacertif"_L1),
+        textField<&Lavoro::Anno>("Anno"_L1),
+        textField<&Lavoro::Mese>("Mese"_L1),
+        textField<&Lavoro::Giorno>("Giorno"_L1),
+        textField<&Lavoro::nomefile>("nomefile"_L1),
+        textField<&Lavoro::DATA>("DATA"_L1),
+    };
+    return fields;
+}
+
+const JobField *jobField(QStringView name)
+{
+    const QList<JobField> &fields = jobFields();
+    const auto found = std::find_if(fields.begin(), fields.end(),
+                                    [&](const JobField &f) { return f.name == name; });
+    return found == fields.end() ? nullptr : &*found;
+}
+
+QStringList wholeJob(const Lavoro &job)
+{
+    QStringList f{QStringLiteral("L"), plainForm(qint32(jobFields().size()))};
+    for (const JobField &field : jobFields())
+        f << field.name << field.get(job);
     return f;
 }
 
@@ -421,14 +562,29 @@ struct Record
     qsizetype index = 0;
     LoadTestSettings settings;
     QList<Gauge> gauges;
-    QList<ReadingRow> rows; // one for R and I
+    QList<ReadingRow> rows;    // one for R and I
+    std::optional<Lavoro> job; // for L
 };
+
+// The job's fields of an L record: every one the line names must be one of the job and hold
+// one of its values; any the line does not name keeps its default.
+bool readJob(Fields &f, Lavoro &job)
+{
+    for (qsizetype n = f.count(), i = 0; i < n && f.ok(); ++i) {
+        const QString name = f.text();
+        const QString value = f.text();
+        const JobField *field = jobField(name);
+        if (!f.ok() || !field || !field->set(job, value))
+            return false;
+    }
+    return f.ok();
+}
 
 // The record of the line the reader has begun, read up to its checksum; false when its fields
 // do not make one. test: the readings before it (a row holds one reading per gauge).
-bool readRecord(LineReader &line, const LoadTest &test, bool first, Record &record)
+bool readRecord(LineReader &line, const LoadTest &test, int version, Record &record)
 {
-    Fields f(line, first);
+    Fields f(line, version == kFirstVersion);
     const std::optional<QByteArrayView> kind = f.raw();
     record.kind = kind ? kind->toByteArray() : QByteArray();
     if (record.kind == "P") {
@@ -444,17 +600,23 @@ bool readRecord(LineReader &line, const LoadTest &test, bool first, Record &reco
     } else if (record.kind == "R" || record.kind == "I") {
         record.index = f.count();
         record.rows << f.row(test.gauges().size());
+    } else if (record.kind == "L" && version >= kJobVersion) {
+        return readJob(f, record.job.emplace());
     } else {
         return false;
     }
     return f.ok();
 }
 
-// Applies a record to the test; false (test unchanged) when it does not fit. afterLoss: a line
-// before it was lost, so a row inserted past the end is one of the rows typed after the lost
-// one, and goes at the end.
-bool applyRecord(LoadTest &test, Record &record, bool afterLoss = false)
+// Applies a record to the test and the job; false (both unchanged) when it does not fit.
+// afterLoss: a line before it was lost, so a row inserted past the end is one of the rows typed
+// after the lost one, and goes at the end.
+bool applyRecord(LoadTest &test, std::optional<Lavoro> &job, Record &record, bool afterLoss = false)
 {
+    if (record.kind == "L") {
+        job = std::move(record.job);
+        return true;
+    }
     if (record.kind == "P") {
         LoadTest whole;
         if (!whole.setReadings(record.gauges, record.rows).ok() ||
@@ -483,25 +645,26 @@ enum class LineRead
     CutShort, // the end of the file came before the line's end
 };
 
-LineRead readLine(LineReader &line, const LoadTest &test, bool first, Record &record)
+LineRead readLine(LineReader &line, const LoadTest &test, int version, Record &record)
 {
-    const bool read = readRecord(line, test, first, record);
+    const bool read = readRecord(line, test, version, record);
     const qsizetype left = line.skipRest();
     if (!line.ended())
         return LineRead::CutShort;
     return read && left == 1 && line.verified() ? LineRead::Record : LineRead::Damaged;
 }
 
-// Applies one encoded line, as reading the file would.
-bool applyLine(LoadTest &test, const QByteArray &bytes)
+// Applies one encoded line, as reading a file of this version would.
+bool applyLine(LoadTest &test, std::optional<Lavoro> &job, const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     LineReader line(buffer);
     Record record;
-    return line.beginLine() && readLine(line, test, false, record) == LineRead::Record &&
-           applyRecord(test, record);
+    return line.beginLine() &&
+           readLine(line, test, versionOf(kVersion), record) == LineRead::Record &&
+           applyRecord(test, job, record);
 }
 
 // A new name or a removed file lasts only once its folder is synced too.
@@ -530,7 +693,7 @@ LoadTestJournal::~LoadTestJournal()
 }
 
 Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
-                             const QString &description)
+                             const QString &description, const std::optional<Lavoro> &job)
 {
     close();
     if (!QDir().mkpath(folder))
@@ -559,6 +722,7 @@ Esito LoadTestJournal::begin(const QString &folder, const LoadTest &test,
         return failed;
     }
     m_test = test;
+    m_job = job;
     m_description = description;
     m_rewriteNeeded = false;
     const Esito written = rewrite();
@@ -604,6 +768,13 @@ Esito LoadTestJournal::recordTest(const LoadTest &test)
     return record(wholeTest(test));
 }
 
+Esito LoadTestJournal::recordJob(const Lavoro &job)
+{
+    if (isOpen() && m_job == job)
+        return Esito::fatto();
+    return record(wholeJob(job));
+}
+
 // The record is checked by applying the line as the file will give it back, so the journal's
 // test is always what a recovery rebuilds.
 Esito LoadTestJournal::record(const QStringList &fields)
@@ -612,10 +783,12 @@ Esito LoadTestJournal::record(const QStringList &fields)
         return Esito::rifiuto(notBegun());
     const QByteArray line = encodeLine(fields);
     LoadTest next = m_test;
-    if (!applyLine(next, line))
+    std::optional<Lavoro> nextJob = m_job;
+    if (!applyLine(next, nextJob, line))
         return Esito::rifiuto(QStringLiteral(
             "La modifica non corrisponde alle letture del file di recupero: non è registrata."));
     m_test = std::move(next);
+    m_job = std::move(nextJob);
     if (m_rewriteNeeded || m_file.size() > std::max(m_compactionSize, 4 * m_rewrittenSize))
         return rewrite();
     if (m_file.write(line) != line.size() || !m_file.flush() || ::fsync(m_file.handle()) != 0) {
@@ -634,9 +807,11 @@ Esito LoadTestJournal::rewrite()
         return writeFailed();
     }
     QSaveFile save(m_file.fileName());
-    const QByteArray bytes = encodeLine({QStringLiteral("H"), kKind, kVersion,
-                                         m_started.toString(Qt::ISODateWithMs), m_description}) +
-                             encodeLine(wholeTest(m_test));
+    QByteArray bytes = encodeLine({QStringLiteral("H"), kKind, kVersion,
+                                   m_started.toString(Qt::ISODateWithMs), m_description});
+    if (m_job)
+        bytes += encodeLine(wholeJob(*m_job));
+    bytes += encodeLine(wholeTest(m_test));
     const bool saved = save.open(QIODevice::WriteOnly) && save.write(bytes) == bytes.size() &&
                        save.flush() && ::fsync(save.handle()) == 0 && save.commit();
     if (saved)
@@ -736,14 +911,6 @@ QString notAJournal(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-// The version of a header's text, 0 when it is none.
-int versionOf(const QString &text)
-{
-    bool ok = false;
-    const int version = text.toInt(&ok);
-    return ok && version > 0 && text == QString::number(version) ? version : 0;
-}
-
 } // namespace
 
 LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
@@ -792,17 +959,16 @@ LoadTestJournal::Recovered LoadTestJournal::read(const QString &path)
 
     r.started = QDateTime::fromString(header[3], Qt::ISODateWithMs);
     r.description = header[4];
-    const bool first = version == versionOf(kFirstVersion);
     qsizetype lost = 0;
     while (line.beginLine()) {
         Record record;
-        const LineRead read = readLine(line, r.test, first, record);
+        const LineRead read = readLine(line, r.test, version, record);
         if (read == LineRead::CutShort) {
             if (!line.failed())
                 ++r.droppedLines; // the change being written when the program ended
             break;
         }
-        if (read == LineRead::Record && applyRecord(r.test, record, lost > 0))
+        if (read == LineRead::Record && applyRecord(r.test, r.job, record, lost > 0))
             continue;
         ++lost;
         ++r.droppedLines;

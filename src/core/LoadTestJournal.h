@@ -2,6 +2,7 @@
 
 #include "Esito.h"
 #include "JournalLock.h"
+#include "Lavoro.h"
 #include "LoadTest.h"
 #include "Parsed.h"
 
@@ -10,11 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The recovery file of the readings: every change the user confirms is appended to it and on
 // disk (flushed and synced) before the call returns, so that after a crash, a SIGKILL or a
 // power cut the readings can be rebuilt up to the last confirmed change. It holds the gauges
-// and the settings too. One per running program, in the folder the caller gives (the user's
-// data folder); a lock beside it tells a running program's file from one left behind.
+// and the settings too, and the job they belong to (every field of the record), so that the
+// checks and the documents have it after a restore. One per running program, in the folder the
+// caller gives (the user's data folder); a lock beside it tells a running program's file from one
+// left behind.
 //
 // The file is text, one record per line, each ending with a checksum of its own. A line cut
 // short at the end is a change that was never confirmed, and is left out; a damaged line
@@ -41,6 +46,9 @@ public:
         };
 
         LoadTest test;
+        // The job the readings belong to; none in a file written before jobs were kept, or
+        // whose job's line was lost.
+        std::optional<Lavoro> job;
         QString description; // what begin() was told, e.g. the job's owner and place
         QDateTime started;   // when the file was begun (UTC)
         QDateTime lastChange;
@@ -61,13 +69,16 @@ public:
     LoadTestJournal(const LoadTestJournal &) = delete;
     LoadTestJournal &operator=(const LoadTestJournal &) = delete;
 
-    // Begins a new file in folder (made when missing) holding the test as it is, and keeps it
-    // locked while this object lives. A journal already begun is closed first (its file stays).
-    Esito begin(const QString &folder, const LoadTest &test, const QString &description = {});
+    // Begins a new file in folder (made when missing) holding the test and the job as they
+    // are, and keeps it locked while this object lives. A journal already begun is closed first
+    // (its file stays).
+    Esito begin(const QString &folder, const LoadTest &test, const QString &description = {},
+                const std::optional<Lavoro> &job = std::nullopt);
     bool isOpen() const { return m_file.isOpen(); }
     QString filePath() const { return m_file.fileName(); }
     // The readings as the file holds them: what a recovery would give.
     const LoadTest &test() const { return m_test; }
+    const std::optional<Lavoro> &job() const { return m_job; }
 
     // One call per confirmed change, each checked as the LoadTest checks it; a refused change
     // writes nothing. A message comes back too when the disk refuses the write: test() holds
@@ -78,6 +89,8 @@ public:
     Esito recordSettings(const LoadTestSettings &settings);
     // The whole test: after a change of the gauges, an import, "Riempi dal lavoro", Leggi.
     Esito recordTest(const LoadTest &test);
+    // The job as it is now; nothing is written when the file already holds it.
+    Esito recordJob(const Lavoro &job);
 
     // The readings are stored in an archive: the file goes.
     Esito remove();
@@ -104,6 +117,7 @@ private:
     QFile m_file;
     JournalLock m_lock;
     LoadTest m_test;
+    std::optional<Lavoro> m_job;
     QString m_description;
     QDateTime m_started;
     qint64 m_compactionSize = defaultCompactionSize;

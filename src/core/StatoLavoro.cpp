@@ -2,6 +2,23 @@
 
 StatoLavoro::StatoLavoro(QObject *parent) : QObject(parent), m_marcatore(QStringLiteral("NUOVO")) {}
 
+void StatoLavoro::watchJob()
+{
+    if (m_jobWatched)
+        return;
+    m_jobWatched = true;
+    QMetaObject::invokeMethod(this, &StatoLavoro::tellJobChanged, Qt::QueuedConnection);
+}
+
+void StatoLavoro::tellJobChanged()
+{
+    m_jobWatched = false;
+    if (m_lavoro == m_toldLavoro)
+        return;
+    m_toldLavoro = m_lavoro;
+    emit lavoroCambiato();
+}
+
 bool StatoLavoro::fatto(int gruppo) const
 {
     return gruppo >= 0 && gruppo < int(m_fatti.size()) && m_fatti[gruppo];

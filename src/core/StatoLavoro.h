@@ -25,7 +25,13 @@ public:
 
     explicit StatoLavoro(QObject *parent = nullptr);
 
-    Lavoro &lavoro() { return m_lavoro; }
+    // The job may change through this reference: whether it did is looked at once the change is
+    // done, at the next turn of the event loop (lavoroCambiato).
+    Lavoro &lavoro()
+    {
+        watchJob();
+        return m_lavoro;
+    }
     const Lavoro &lavoro() const { return m_lavoro; }
 
     // The readings of the job's load test; empty for a job without readings. They go with the
@@ -53,9 +59,17 @@ signals:
     void fattoCambiato(int gruppo, bool valore);
     void marcatoreCambiato(const QString &testo);
     void lettureCambiate();
+    // The job differs from what it was when this was last told (or at the start), whoever
+    // changed it: the data-entry window, a calculation, Leggi, AZZERA, RIPORTA.
+    void lavoroCambiato();
 
 private:
+    void watchJob();
+    void tellJobChanged();
+
     Lavoro m_lavoro;
+    Lavoro m_toldLavoro; // the job as lavoroCambiato last told it
+    bool m_jobWatched = false;
     LoadTest m_letture;
     std::array<bool, 4> m_fatti{};
     QString m_marcatore;

@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 ReadingsRecovery::ReadingsRecovery(StatoLavoro &stato, const QString &folder, QObject *parent)
     : QObject(parent), m_stato(stato), m_folder(folder)
 {
     connect(&m_stato, &StatoLavoro::lettureCambiate, this, &ReadingsRecovery::onReadingsReplaced);
+    connect(&m_stato, &StatoLavoro::lavoroCambiato, this, &ReadingsRecovery::onJobChanged);
 }
 
 // The journal closes and keeps its file: readings not stored are offered at the next start.
@@ -28,7 +31,11 @@ QString ReadingsRecovery::filePath() const
 
 QString ReadingsRecovery::description() const
 {
-    const Lavoro &l = m_stato.lavoro();
+    return describe(std::as_const(m_stato).lavoro());
+}
+
+QString ReadingsRecovery::describe(const Lavoro &l)
+{
     QStringList parts;
     for (const QString &text : {Blanks::trimmed(l.Proprietario.value()).toString(),
                                 Blanks::trimmed(l.Comune.value()).toString()}) {
@@ -46,7 +53,8 @@ Esito ReadingsRecovery::remember(const Esito &esito)
 
 Esito ReadingsRecovery::begin(const LoadTest &after)
 {
-    return remember(m_journal.begin(m_folder, after, description()));
+    return remember(
+        m_journal.begin(m_folder, after, description(), std::as_const(m_stato).lavoro()));
 }
 
 template <typename Write> Esito ReadingsRecovery::record(const LoadTest &after, Write write)
@@ -58,6 +66,9 @@ template <typename Write> Esito ReadingsRecovery::record(const LoadTest &after, 
     // what counts, so then they are written whole.
     if (m_journal.test() != after)
         esito = m_journal.recordTest(after);
+    // A change of the job not yet told (RIPORTA just now) goes with the readings.
+    if (esito.ok())
+        esito = m_journal.recordJob(std::as_const(m_stato).lavoro());
     return remember(esito);
 }
 
@@ -105,6 +116,14 @@ void ReadingsRecovery::onReadingsReplaced()
     }
 }
 
+void ReadingsRecovery::onJobChanged()
+{
+    // A job changed while its readings are not stored: the file follows it, so that a restore
+    // gives the checks and the documents the job as it was.
+    if (m_journal.isOpen())
+        remember(m_journal.recordJob(std::as_const(m_stato).lavoro()));
+}
+
 bool ReadingsRecovery::readingsStored(const LoadTest &stored)
 {
     // A file left by AZZERA or CHIUDI goes too when these are its readings: SALVA before
@@ -147,8 +166,10 @@ QString ReadingsRecovery::offerText(const LoadTestJournal::Recovered &recovered)
     };
     QString text = QStringLiteral("Sono rimaste letture della prova di carico mai salvate in "
                                   "archivio.\n\n");
-    if (!recovered.description.isEmpty())
-        text += QStringLiteral("Lavoro: %1\n").arg(recovered.description);
+    // The job as it last was, when the file holds it: the header names it as it was begun.
+    const QString job = recovered.job ? describe(*recovered.job) : recovered.description;
+    if (!job.isEmpty())
+        text += QStringLiteral("Lavoro: %1\n").arg(job);
     if (recovered.started.isValid())
         text += QStringLiteral("Iniziate %1").arg(when(recovered.started));
     if (recovered.lastChange.isValid())
@@ -165,6 +186,61 @@ QString ReadingsRecovery::offerText(const LoadTestJournal::Recovered &recovered)
         text += QStringLiteral("\n%1\n").arg(recovered.problem);
     text += QStringLiteral("\nRipristinarle nel lavoro corrente o eliminarle?");
     return text;
+}
+
+QString ReadingsRecovery::readingsJobChoice()
+{
+    return QStringLiteral("Lavoro delle letture");
+}
+
+QString ReadingsRecovery::jobInMemoryChoice()
+{
+    return QStringLiteral("Lavoro in memoria");
+}
+
+QString ReadingsRecovery::jobQuestion(const Lavoro &readingsJob, const Lavoro &inMemory)
+{
+    const auto named = [](const Lavoro &job) {
+        const QString text = describe(job);
+        return text.isEmpty() ? QStringLiteral("senza proprietario né comune") : text;
+    };
+    return QStringLiteral("Il lavoro in memoria non è quello delle letture ripristinate.\n\n"
+                          "Lavoro delle letture: %1\nLavoro in memoria: %2\n\n"
+                          "Quale lavoro tenere con le letture? Quello non scelto si perde, se "
+                          "non è salvato in archivio.")
+        .arg(named(readingsJob), named(inMemory));
+}
+
+bool ReadingsRecovery::takesJob(const Lavoro &readingsJob, Dialogs &dialogs, QWidget *parent)
+{
+    const Lavoro &inMemory = std::as_const(m_stato).lavoro();
+    if (inMemory == readingsJob)
+        return false;
+    // A job never typed (as at start, or after AZZERA) loses nothing.
+    Lavoro reset = inMemory;
+    azzeraCampi(reset);
+    if (inMemory == Lavoro() || inMemory == reset)
+        return true;
+    // The readings are judged against their own job: it is the default.
+    return dialogs.question(parent, jobQuestion(readingsJob, inMemory), readingsJobChoice(),
+                            jobInMemoryChoice());
+}
+
+// As Leggi does for a record: the job, its marker and the done boxes its fields fill.
+void ReadingsRecovery::restoreJob(const Lavoro &job)
+{
+    m_stato.lavoro() = job;
+    const QString owner = Blanks::trimmed(job.Proprietario.value()).toString();
+    m_stato.setMarcatore(owner.isEmpty() ? QStringLiteral("NUOVO") : owner);
+    m_stato.azzeraFatti();
+    if (job.luce > 0)
+        m_stato.segnaFatto(StatoLavoro::Geometria);
+    if (job.carprovafascia > 0)
+        m_stato.segnaFatto(StatoLavoro::Carichi);
+    if (!owner.isEmpty())
+        m_stato.segnaFatto(StatoLavoro::Anagrafica);
+    if (job.frecciateor != 0)
+        m_stato.segnaFatto(StatoLavoro::Lettura);
 }
 
 QString ReadingsRecovery::keptText(const QString &problem, const QString &path,
@@ -207,6 +283,8 @@ void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
                 dialogs.message(parent, discarded.errore);
             continue;
         }
+        if (recovered.job && takesJob(*recovered.job, dialogs, parent))
+            restoreJob(*recovered.job);
         // The readings get a file of this program before the old one goes, so that they are
         // on disk all the time.
         const Esito begun = begin(recovered.test);

@@ -16,7 +16,9 @@ class QWidget;
 // an archive (readingsStored). When the job's readings are replaced from outside the readings
 // window (Leggi, AZZERA, CHIUDI) the file is closed and kept: readings never stored are offered
 // at the next start (offerLeftovers), since neither AZZERA nor CHIUDI asks before it drops
-// them. Readings that come from an archive are not written until they change.
+// them. Readings that come from an archive are not written until they change. The file holds
+// the job too, as it is whenever it changes while the file is open, so that restored readings
+// come back with the job they belong to.
 class ReadingsRecovery : public QObject
 {
     Q_OBJECT
@@ -51,13 +53,19 @@ public:
     // restore deletes a file only when all it holds is restored: one restored in part is
     // renamed aside (LoadTestJournal::setAside) and the user told where, and so is one that
     // cannot be read or is of another kind, without a question; one of a newer version of the
-    // program is told and left where it is.
+    // program is told and left where it is. The job the readings belong to comes back with them
+    // when the job in memory is new (nothing typed); when another job is in memory the user
+    // chooses which to keep (jobQuestion), the job of the readings by default.
     void offerLeftovers(Dialogs &dialogs, QWidget *parent);
 
     // The question offerLeftovers asks for one file, and its two buttons.
     static QString offerText(const LoadTestJournal::Recovered &recovered);
     static QString restoreChoice();
     static QString discardChoice();
+    // The question when the job in memory is another than the readings', and its two buttons.
+    static QString jobQuestion(const Lavoro &readingsJob, const Lavoro &inMemory);
+    static QString readingsJobChoice();
+    static QString jobInMemoryChoice();
 
 public slots:
     // The archive side calls this once the record holding `stored` is written to the archive
@@ -68,6 +76,10 @@ public slots:
 
 private:
     void onReadingsReplaced();
+    void onJobChanged();
+    // Whether the job of restored readings goes into memory: asks when another is there.
+    bool takesJob(const Lavoro &readingsJob, Dialogs &dialogs, QWidget *parent);
+    void restoreJob(const Lavoro &job);
     Esito begin(const LoadTest &after);
     // Writes one change through `write`, or begins the file with `after` when there is none;
     // whatever the journal then holds differently from `after` is written whole.
@@ -77,6 +89,8 @@ private:
     static QString keptText(const QString &problem, const QString &path,
                             const Parsed<QString> &aside);
     QString description() const;
+    // The job's owner and place, as the file's header and the questions name it.
+    static QString describe(const Lavoro &job);
 
     // A file closed when the readings were replaced, with what it holds.
     struct LeftFile

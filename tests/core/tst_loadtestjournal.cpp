@@ -7,6 +7,7 @@
 #include "KilledWriter.h"
 #include "LoadTestFixture.h"
 #include "LocaleScope.h"
+#include "core/ExampleJobs.h"
 #include "core/LoadTestJournal.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,8 @@ private slots:
     void countsBeyondTheLine_data();
     void countsBeyondTheLine();
     void fileOfTheFirstVersion();
+    void jobKeptWithTheReadings_data();
+    void jobKeptWithTheReadings();
     void refusedChangeWritesNothing();
     void rewrittenWholeWhenLong();
     void leftoversAreTheFilesNoProgramHolds();
@@ -415,7 +418,7 @@ void TestLoadTestJournal::manyLinesLost()
 void TestLoadTestJournal::fileOfANewerVersion_data()
 {
     QTest::addColumn<QByteArray>("header");
-    QTest::newRow("version 3") << QByteArray("H\tprovasta-letture\t3\t2027-01-01T08:00:00.000Z\t"
+    QTest::newRow("version 4") << QByteArray("H\tprovasta-letture\t4\t2027-01-01T08:00:00.000Z\t"
                                              "Rossi");
     QTest::newRow("version 10 with a field more")
         << QByteArray("H\tprovasta-letture\t10\t2027-01-01T08:00:00.000Z\tRossi\tnuovo");
@@ -578,8 +581,111 @@ void TestLoadTestJournal::fileOfTheFirstVersion()
     // Once restored, the journal is begun anew in the present form, and reads back the same.
     LoadTestJournal journal;
     QVERIFY(journal.begin(dir.path(), recovered.test).ok());
-    QVERIFY(fileBytes(journal.filePath()).startsWith("H\tprovasta-letture\t2\t"));
+    QVERIFY(fileBytes(journal.filePath()).startsWith("H\tprovasta-letture\t3\t"));
     QCOMPARE(LoadTestJournal::read(journal.filePath()).test, recovered.test);
+}
+
+// A job with every field away from its default, texts that need escaping among them.
+Lavoro everyField()
+{
+    QList<Lavoro> jobs;
+    if (!ExampleJobs::complete(jobs).ok())
+        qFatal("example jobs");
+    Lavoro job = jobs[0];
+    job.tipsol = 1.25;
+    job.distpar = 37.5;
+    job.solIT.set(QStringLiteral("T"));
+    job.pp = 310;
+    job.pperm2 = -15;
+    job.modelas = 2000000;
+    job.Descrizione.set(QStringLiteral("Solaio\tdel 2° piano\\nord\n\r«caldana» 𝄞"));
+    job.Domicilio.set(QStringLiteral("via Roma 1"));
+    job.datacertif.set(QStringLiteral("01/12/2026"));
+    job.frecciamax = 2.35;
+    job.frecciafine = 0.125;
+    job.nomefile.set(QStringLiteral("lavori.mdb"));
+    job.DATA.set(QStringLiteral("18/12/2026"));
+    job.Anno.set(QStringLiteral("duemilaventisei"));
+    job.Mese.set(QStringLiteral("dicembre"));
+    job.Giorno.set(QStringLiteral("diciotto"));
+    return job;
+}
+
+// The job the readings belong to is in the file with them, every field as it was (a text
+// never stored stays apart from one of blanks), as it last changed, whole or changed later,
+// and through a rewrite; a file written before jobs were kept reads its readings alone.
+void TestLoadTestJournal::jobKeptWithTheReadings_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("withJob");
+    QTest::addColumn<Lavoro>("job");
+    Lavoro reset = everyField();
+    azzeraCampi(reset);
+    QTest::newRow("begun with it") << "begun" << true << everyField();
+    QTest::newRow("never typed") << "begun" << true << Lavoro();
+    QTest::newRow("reset") << "begun" << true << reset;
+    QTest::newRow("changed after the rows") << "changed" << true << everyField();
+    QTest::newRow("rewritten whole") << "rewritten" << true << everyField();
+    QTest::newRow("version 2") << "version 2" << false << Lavoro();
+    QTest::newRow("job line damaged") << "damaged" << false << Lavoro();
+    QTest::newRow("field of no job") << "unknown field" << false << Lavoro();
+    QTest::newRow("whole number too large") << "too large" << false << Lavoro();
+}
+
+void TestLoadTestJournal::jobKeptWithTheReadings()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, withJob);
+    QFETCH(Lavoro, job);
+    QTemporaryDir dir;
+    const LoadTest test = loadtest::workedExample();
+    LoadTestJournal journal;
+    // A file written by hand: the header, the line given, then the readings.
+    const auto written = [&](const QByteArray &header, const QByteArray &line) {
+        QByteArray bytes = fileBytes(journal.filePath());
+        writeBytes(journal.filePath(),
+                   checksummed(header) + line + bytes.mid(bytes.indexOf('\n') + 1));
+    };
+    if (how == QLatin1String("begun")) {
+        QVERIFY(journal.begin(dir.path(), test, kDescription, job).ok());
+    } else if (how == QLatin1String("changed") || how == QLatin1String("rewritten")) {
+        if (how == QLatin1String("rewritten"))
+            journal.setCompactionSize(1);
+        QVERIFY(journal.begin(dir.path(), test, kDescription, ExampleJobs::second()).ok());
+        QVERIFY(journal.recordRow(0, test.rows()[0]).ok());
+        QVERIFY(journal.recordJob(job).ok());
+        QVERIFY(journal.recordRow(1, test.rows()[1]).ok());
+    } else {
+        QVERIFY(journal.begin(dir.path(), test, kDescription).ok());
+        QVERIFY(!journal.job());
+        journal.close();
+        const QByteArray header("H\tprovasta-letture\t3\t2026-12-18T19:18:58.549Z\tRossi");
+        if (how == QLatin1String("version 2")) {
+            written("H\tprovasta-letture\t2\t2026-12-18T19:18:58.549Z\tRossi", {});
+        } else {
+            const QByteArray field = how == QLatin1String("unknown field") ? "L\t1\tfreccia\t2,35"
+                                     : how == QLatin1String("too large")   ? "L\t1\tluce\t40000"
+                                                                           : "L\t1\tluce\t500";
+            QByteArray line = checksummed(field);
+            if (how == QLatin1String("damaged"))
+                line.replace("500", "600");
+            written(header, line);
+        }
+    }
+    QCOMPARE(journal.job().has_value(), withJob);
+    const QString path = journal.filePath();
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(path);
+    QCOMPARE(recovered.job.has_value(), withJob);
+    if (withJob) {
+        QCOMPARE(recovered.problem, QString());
+        QVERIFY(*recovered.job == job);
+        QCOMPARE(recovered.test, journal.test());
+    } else {
+        // The job's line is lost as any other, and the readings after it still read.
+        QCOMPARE(recovered.problem,
+                 how == QLatin1String("version 2") ? QString() : lostLineText(2));
+        QCOMPARE(recovered.test, test);
+    }
 }
 
 void TestLoadTestJournal::refusedChangeWritesNothing()

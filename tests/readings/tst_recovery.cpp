@@ -7,6 +7,7 @@
 #include "JobFixture.h"
 #include "ReadingsDriver.h"
 #include "app/MainWindow.h"
+#include "core/ExampleJobs.h"
 #include "core/LoadTestJournal.h"
 
 #include <QCryptographicHash>
@@ -24,10 +25,11 @@ using readingstest::Program;
 namespace {
 
 // A file left by a program that ended without storing its readings.
-QString leaveFile(const QString &folder, const LoadTest &test, const QString &description)
+QString leaveFile(const QString &folder, const LoadTest &test, const QString &description,
+                  const std::optional<Lavoro> &job = std::nullopt)
 {
     LoadTestJournal journal;
-    if (!journal.begin(folder, test, description).ok())
+    if (!journal.begin(folder, test, description, job).ok())
         return {};
     return journal.filePath(); // closed and kept as the journal goes
 }
@@ -124,6 +126,10 @@ private slots:
     void fileWithNothingToRestoreIsKept();
     void fileOfANewerVersionStays_data();
     void fileOfANewerVersionStays();
+    void restoredWithItsJob_data();
+    void restoredWithItsJob();
+    void jobFollowedWhileReadingsAreNotStored_data();
+    void jobFollowedWhileReadingsAreNotStored();
     void restoredOneFirstTheOthersWait();
     void restoredReadingsAreKeptSafeAgain();
     void replacedReadingsLeaveTheFileForTheNextStart_data();
@@ -315,7 +321,7 @@ void TestRecovery::fileOfANewerVersionStays()
     const QString left =
         leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi"));
     const QByteArray bytes =
-        checksummed("H\tprovasta-letture\t3\t2027-01-01T08:00:00.000Z\tRossi") +
+        checksummed("H\tprovasta-letture\t4\t2027-01-01T08:00:00.000Z\tRossi") +
         fileBytes(left).mid(fileBytes(left).indexOf('\n') + 1);
     writeBytes(left, bytes);
     if (answer)
@@ -331,6 +337,132 @@ void TestRecovery::fileOfANewerVersionStays()
     QCOMPARE(fileBytes(left), bytes);
     QCOMPARE(p.stato.letture(), LoadTest());
     QCOMPARE(LoadTestJournal::leftovers(p.dir.path()), QStringList{left});
+}
+
+// The job of the readings comes back with them into a new program (or one just reset); when
+// another job is in memory the user chooses which to keep, and the file begun for the restored
+// readings holds the job kept. A file written before jobs were kept restores the readings
+// alone, asking nothing of the job.
+void TestRecovery::restoredWithItsJob_data()
+{
+    QTest::addColumn<QString>("inMemory"); // new, reset, same, other
+    QTest::addColumn<bool>("fileHasJob");
+    QTest::addColumn<std::optional<bool>>("answer"); // of the job's question; none: the default
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("readingsJobKept");
+    const std::optional<bool> none;
+    QTest::newRow("new program") << "new" << true << none << false << true;
+    QTest::newRow("after AZZERA") << "reset" << true << none << false << true;
+    QTest::newRow("the same job") << "same" << true << none << false << true;
+    QTest::newRow("another job: Lavoro delle letture")
+        << "other" << true << std::optional<bool>(true) << true << true;
+    QTest::newRow("another job: Lavoro in memoria")
+        << "other" << true << std::optional<bool>(false) << true << false;
+    QTest::newRow("another job: Enter or Esc") << "other" << true << none << true << true;
+    QTest::newRow("version 2, new program") << "new" << false << none << false << false;
+    QTest::newRow("version 2, another job") << "other" << false << none << false << false;
+}
+
+void TestRecovery::restoredWithItsJob()
+{
+    QFETCH(QString, inMemory);
+    QFETCH(bool, fileHasJob);
+    QFETCH(std::optional<bool>, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, readingsJobKept);
+    Program p;
+    const LoadTest example = loadtest::workedExample();
+    QList<Lavoro> jobs;
+    QVERIFY(ExampleJobs::complete(jobs).ok());
+    Lavoro readingsJob = jobs[0];
+    readingsJob.Comune.set(QStringLiteral("Padova"));
+    readingsJob.frecciamax = 2.35;
+    const QString left = leaveFile(p.dir.path(), example, QStringLiteral("Rossi"),
+                                   fileHasJob ? std::optional<Lavoro>(readingsJob) : std::nullopt);
+    if (!fileHasJob) {
+        QByteArray bytes = fileBytes(left);
+        writeBytes(left, checksummed("H\tprovasta-letture\t2\t2026-12-18T19:18:58.549Z\tRossi") +
+                             bytes.mid(bytes.indexOf('\n') + 1));
+    }
+    if (inMemory == QLatin1String("reset"))
+        AzzeraLavoro(p.stato);
+    if (inMemory == QLatin1String("same"))
+        p.stato.lavoro() = readingsJob;
+    if (inMemory == QLatin1String("other")) {
+        p.stato.lavoro() = jobs[1];
+        p.stato.lavoro().Proprietario.set(QStringLiteral("Bianchi Anna"));
+    }
+    const Lavoro before = p.stato.lavoro();
+    p.dialogs.questionAnswers.enqueue(true); // Ripristina
+    if (answer)
+        p.dialogs.questionAnswers.enqueue(*answer);
+    p.recovery.offerLeftovers(p.dialogs, nullptr);
+
+    QCOMPARE(p.stato.letture(), example);
+    QCOMPARE(p.dialogs.questions.size(), asked ? 2 : 1);
+    if (asked) {
+        QCOMPARE(
+            p.dialogs.questions[1].text,
+            QStringLiteral("Il lavoro in memoria non è quello delle letture ripristinate."
+                           "\n\nLavoro delle letture: Rossi Mario – Padova\nLavoro in "
+                           "memoria: Bianchi Anna – Modena\n\nQuale lavoro tenere con le letture? "
+                           "Quello non scelto si perde, se non è salvato in archivio."));
+        QCOMPARE(p.dialogs.questions[1].first, QStringLiteral("Lavoro delle letture"));
+        QCOMPARE(p.dialogs.questions[1].second, QStringLiteral("Lavoro in memoria"));
+    }
+    const Lavoro kept = readingsJobKept ? readingsJob : before;
+    QVERIFY(p.stato.lavoro() == kept);
+    // As Leggi does: the marker and the done boxes follow the job restored.
+    if (readingsJobKept && inMemory != QLatin1String("same")) {
+        QCOMPARE(p.stato.marcatore(), QStringLiteral("Rossi Mario"));
+        for (int gruppo = 0; gruppo < 4; ++gruppo)
+            QVERIFY(p.stato.fatto(gruppo));
+    }
+    // The readings' new file holds the job kept, and a restore from it gives it back.
+    const LoadTestJournal::Recovered again = LoadTestJournal::read(p.recovery.filePath());
+    QCOMPARE(again.test, example);
+    QVERIFY(again.job && *again.job == kept);
+    QVERIFY(!QFile::exists(left));
+}
+
+// While the readings are not stored, the file follows every change of the job, however it is
+// made; once AZZERA has closed it, the file keeps the job the readings were typed for.
+void TestRecovery::jobFollowedWhileReadingsAreNotStored_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("data entry after the readings") << "entry";
+    QTest::newRow("twice") << "twice";
+    QTest::newRow("after AZZERA") << "AZZERA";
+}
+
+void TestRecovery::jobFollowedWhileReadingsAreNotStored()
+{
+    QFETCH(QString, how);
+    Program p;
+    p.stato.lavoro() = ExampleJobs::first();
+    p.stato.setLetture(loadtest::workedExample());
+    QCoreApplication::processEvents();
+    const Lavoro typedFor = p.stato.lavoro();
+    QVERIFY(p.open());
+    Program::enter(p.readings(), 1, Program::gauge(0), QStringLiteral("1,11"));
+    const QString file = p.recovery.filePath();
+    QVERIFY(!file.isEmpty());
+    QVERIFY(LoadTestJournal::read(file).job == typedFor);
+    p.window.reset();
+
+    if (how == QLatin1String("AZZERA"))
+        AzzeraLavoro(p.stato);
+    p.stato.lavoro().carprovamq = 500;
+    if (how == QLatin1String("twice")) {
+        QCoreApplication::processEvents();
+        p.stato.lavoro().Comune.set(QStringLiteral("Verona"));
+    }
+    const Lavoro now = p.stato.lavoro();
+    QCoreApplication::processEvents();
+    const LoadTestJournal::Recovered recovered = LoadTestJournal::read(file);
+    QCOMPARE(recovered.problem, QString());
+    QVERIFY(recovered.job == (how == QLatin1String("AZZERA") ? typedFor : now));
+    QCOMPARE(p.recovery.filePath().isEmpty(), how == QLatin1String("AZZERA"));
 }
 
 void TestRecovery::restoredOneFirstTheOthersWait()
