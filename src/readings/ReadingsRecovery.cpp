@@ -198,6 +198,13 @@ QString ReadingsRecovery::jobInMemoryChoice()
     return QStringLiteral("Lavoro in memoria");
 }
 
+QString ReadingsRecovery::keptForLater(const QString &path)
+{
+    return QStringLiteral("Le letture non sono state ripristinate: il file di recupero «%1» resta "
+                          "e sarà proposto di nuovo al prossimo avvio.")
+        .arg(path);
+}
+
 QString ReadingsRecovery::jobQuestion(const Lavoro &readingsJob, const Lavoro &inMemory)
 {
     const auto named = [](const Lavoro &job) {
@@ -211,19 +218,34 @@ QString ReadingsRecovery::jobQuestion(const Lavoro &readingsJob, const Lavoro &i
         .arg(named(readingsJob), named(inMemory));
 }
 
-bool ReadingsRecovery::takesJob(const Lavoro &readingsJob, Dialogs &dialogs, QWidget *parent)
+ReadingsRecovery::JobChoice ReadingsRecovery::takesJob(const Lavoro &readingsJob, Dialogs &dialogs,
+                                                       QWidget *parent)
 {
     const Lavoro &inMemory = std::as_const(m_stato).lavoro();
     if (inMemory == readingsJob)
-        return false;
+        return JobChoice::InMemory;
     // A job never typed (as at start, or after AZZERA) loses nothing.
     Lavoro reset = inMemory;
     azzeraCampi(reset);
     if (inMemory == Lavoro() || inMemory == reset)
-        return true;
-    // The readings are judged against their own job: it is the default.
-    return dialogs.question(parent, jobQuestion(readingsJob, inMemory), readingsJobChoice(),
-                            jobInMemoryChoice());
+        return JobChoice::Readings;
+    // The readings are judged against their own job: it is the default. Either choice loses the
+    // other job unless it was saved, so Esc chooses neither: the file stays for another start.
+    switch (dialogs.choose(parent, jobQuestion(readingsJob, inMemory),
+                           {readingsJobChoice(), jobInMemoryChoice(), cancelChoice()}, 0, 2)) {
+    case 0:
+        return JobChoice::Readings;
+    case 1:
+        return JobChoice::InMemory;
+    default:
+        break;
+    }
+    return JobChoice::Neither;
+}
+
+QString ReadingsRecovery::cancelChoice()
+{
+    return QStringLiteral("Annulla");
 }
 
 // As Leggi does for a record: the job, its marker and the done boxes its fields fill.
@@ -283,8 +305,15 @@ void ReadingsRecovery::offerLeftovers(Dialogs &dialogs, QWidget *parent)
                 dialogs.message(parent, discarded.errore);
             continue;
         }
-        if (recovered.job && takesJob(*recovered.job, dialogs, parent))
-            restoreJob(*recovered.job);
+        if (recovered.job) {
+            const JobChoice choice = takesJob(*recovered.job, dialogs, parent);
+            if (choice == JobChoice::Neither) {
+                dialogs.message(parent, keptForLater(path));
+                continue;
+            }
+            if (choice == JobChoice::Readings)
+                restoreJob(*recovered.job);
+        }
         // The readings get a file of this program before the old one goes, so that they are
         // on disk all the time.
         const Esito begun = begin(recovered.test);

@@ -55,17 +55,21 @@ public:
     // cannot be read or is of another kind, without a question; one of a newer version of the
     // program is told and left where it is. The job the readings belong to comes back with them
     // when the job in memory is new (nothing typed); when another job is in memory the user
-    // chooses which to keep (jobQuestion), the job of the readings by default.
+    // chooses which to keep (jobQuestion), the job of the readings by default; Esc keeps both
+    // as they are and the file for the next start.
     void offerLeftovers(Dialogs &dialogs, QWidget *parent);
 
     // The question offerLeftovers asks for one file, and its two buttons.
     static QString offerText(const LoadTestJournal::Recovered &recovered);
     static QString restoreChoice();
     static QString discardChoice();
-    // The question when the job in memory is another than the readings', and its two buttons.
+    // The question when the job in memory is another than the readings', and its three buttons.
     static QString jobQuestion(const Lavoro &readingsJob, const Lavoro &inMemory);
     static QString readingsJobChoice();
     static QString jobInMemoryChoice();
+    static QString cancelChoice();
+    // What is said when that question is left with Annulla.
+    static QString keptForLater(const QString &path);
 
 public slots:
     // The archive side calls this once the record holding `stored` is written to the archive
@@ -78,7 +82,13 @@ private:
     void onReadingsReplaced();
     void onJobChanged();
     // Whether the job of restored readings goes into memory: asks when another is there.
-    bool takesJob(const Lavoro &readingsJob, Dialogs &dialogs, QWidget *parent);
+    enum class JobChoice
+    {
+        Readings,
+        InMemory,
+        Neither // nothing restored, the file kept
+    };
+    JobChoice takesJob(const Lavoro &readingsJob, Dialogs &dialogs, QWidget *parent);
     void restoreJob(const Lavoro &job);
     Esito begin(const LoadTest &after);
     // Writes one change through `write`, or begins the file with `after` when there is none;

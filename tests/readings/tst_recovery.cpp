@@ -128,6 +128,7 @@ private slots:
     void fileOfANewerVersionStays();
     void restoredWithItsJob_data();
     void restoredWithItsJob();
+    void neitherJobChosenKeepsTheFile();
     void jobFollowedWhileReadingsAreNotStored_data();
     void jobFollowedWhileReadingsAreNotStored();
     void restoredOneFirstTheOthersWait();
@@ -347,7 +348,7 @@ void TestRecovery::restoredWithItsJob_data()
 {
     QTest::addColumn<QString>("inMemory"); // new, reset, same, other
     QTest::addColumn<bool>("fileHasJob");
-    QTest::addColumn<std::optional<bool>>("answer"); // of the job's question; none: the default
+    QTest::addColumn<std::optional<bool>>("answer"); // of the job's question; none: Enter
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("readingsJobKept");
     const std::optional<bool> none;
@@ -358,7 +359,7 @@ void TestRecovery::restoredWithItsJob_data()
         << "other" << true << std::optional<bool>(true) << true << true;
     QTest::newRow("another job: Lavoro in memoria")
         << "other" << true << std::optional<bool>(false) << true << false;
-    QTest::newRow("another job: Enter or Esc") << "other" << true << none << true << true;
+    QTest::newRow("another job: Enter") << "other" << true << none << true << true;
     QTest::newRow("version 2, new program") << "new" << false << none << false << false;
     QTest::newRow("version 2, another job") << "other" << false << none << false << false;
 }
@@ -395,20 +396,24 @@ void TestRecovery::restoredWithItsJob()
     const Lavoro before = p.stato.lavoro();
     p.dialogs.questionAnswers.enqueue(true); // Ripristina
     if (answer)
-        p.dialogs.questionAnswers.enqueue(*answer);
+        p.dialogs.choiceAnswers.enqueue(*answer ? ReadingsRecovery::readingsJobChoice()
+                                                : ReadingsRecovery::jobInMemoryChoice());
     p.recovery.offerLeftovers(p.dialogs, nullptr);
 
     QCOMPARE(p.stato.letture(), example);
-    QCOMPARE(p.dialogs.questions.size(), asked ? 2 : 1);
+    QCOMPARE(p.dialogs.questions.size(), 1);
+    QCOMPARE(p.dialogs.choices.size(), asked ? 1 : 0);
     if (asked) {
         QCOMPARE(
-            p.dialogs.questions[1].text,
+            p.dialogs.choices[0].text,
             QStringLiteral("Il lavoro in memoria non è quello delle letture ripristinate."
                            "\n\nLavoro delle letture: Rossi Mario – Padova\nLavoro in "
                            "memoria: Bianchi Anna – Modena\n\nQuale lavoro tenere con le letture? "
                            "Quello non scelto si perde, se non è salvato in archivio."));
-        QCOMPARE(p.dialogs.questions[1].first, QStringLiteral("Lavoro delle letture"));
-        QCOMPARE(p.dialogs.questions[1].second, QStringLiteral("Lavoro in memoria"));
+        QCOMPARE(p.dialogs.choices[0].buttons,
+                 (QStringList{"Lavoro delle letture", "Lavoro in memoria", "Annulla"}));
+        QCOMPARE(p.dialogs.choices[0].defaultButton, 0);
+        QCOMPARE(p.dialogs.choices[0].escapeButton, 2);
     }
     const Lavoro kept = readingsJobKept ? readingsJob : before;
     QVERIFY(p.stato.lavoro() == kept);
@@ -423,6 +428,26 @@ void TestRecovery::restoredWithItsJob()
     QCOMPARE(again.test, example);
     QVERIFY(again.job && *again.job == kept);
     QVERIFY(!QFile::exists(left));
+}
+
+// Either job would be lost unless saved: Esc (Annulla) restores nothing, keeps the job in memory
+// and keeps the file, which the next start offers again.
+void TestRecovery::neitherJobChosenKeepsTheFile()
+{
+    Program p;
+    QList<Lavoro> jobs;
+    QVERIFY(ExampleJobs::complete(jobs).ok());
+    const QString left =
+        leaveFile(p.dir.path(), loadtest::workedExample(), QStringLiteral("Rossi"), jobs[0]);
+    p.stato.lavoro() = jobs[1];
+    const Lavoro before = p.stato.lavoro();
+    p.dialogs.questionAnswers.enqueue(true); // Ripristina
+    p.dialogs.choiceAnswers.enqueue(ReadingsRecovery::cancelChoice());
+    p.recovery.offerLeftovers(p.dialogs, nullptr);
+    QVERIFY(p.stato.letture().isEmpty());
+    QVERIFY(p.stato.lavoro() == before);
+    QVERIFY(QFile::exists(left));
+    QCOMPARE(p.dialogs.messages.value(0), ReadingsRecovery::keptForLater(left));
 }
 
 // While the readings are not stored, the file follows every change of the job, however it is
