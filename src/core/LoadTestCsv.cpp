@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 #include <optional>
 
 namespace {
@@ -400,8 +402,17 @@ Esito LoadTestCsv::exportFile(const QString &path, const LoadTest &test)
         return Esito::rifiuto(QStringLiteral("Il file «%1» è un collegamento simbolico: non viene "
                                              "seguito né sostituito.")
                                   .arg(path));
+    const QByteArray bytes = write(test);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(write(test)) < 0 || !file.commit())
+    // A full disk can take the bytes into a buffer and leave the file empty: every byte is
+    // flushed to the disk and counted before the file takes the place of the old one.
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                         file.flush() && ::fsync(file.handle()) == 0 && file.size() == bytes.size();
+    if (!written) {
+        file.cancelWriting();
+        return Esito::rifiuto(QStringLiteral("Il file «%1» non si può scrivere.").arg(path));
+    }
+    if (!file.commit())
         return Esito::rifiuto(QStringLiteral("Il file «%1» non si può scrivere.").arg(path));
     return Esito::fatto();
 }

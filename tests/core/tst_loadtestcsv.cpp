@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <clocale>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -71,6 +74,7 @@ private slots:
     void importKeepsSettings();
     void importOfABadFileChangesNothing();
     void files();
+    void exportOntoAFullDisk();
 
 private:
     std::unique_ptr<LocaleScope> m_italian;
@@ -420,6 +424,26 @@ void TestLoadTestCsv::files()
     QCOMPARE(LoadTestCsv::exportFile(nowhere, test).errore,
              QStringLiteral("Il file «%1» non si può scrivere.").arg(nowhere));
     QVERIFY(test == loadtest::workedExample());
+}
+
+// A disk that takes no more bytes (here: a file size limit of 0, as a full disk answers) may
+// take a small file into a buffer and leave it empty: the export says it failed, and leaves no
+// file behind.
+void TestLoadTestCsv::exportOntoAFullDisk()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("esportate.csv"));
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = before;
+    none.rlim_cur = 0;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &none) == 0);
+    const Esito exported = LoadTestCsv::exportFile(path, loadtest::workedExample());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(exported.errore, QStringLiteral("Il file «%1» non si può scrivere.").arg(path));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestLoadTestCsv)
