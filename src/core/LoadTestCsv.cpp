@@ -157,8 +157,7 @@ QString Reader::readGaugeLine(const Line &line)
                                    .arg(line.fields[0]));
     if (slot->has_value())
         return line.problem(0, QStringLiteral("la riga «%1» è ripetuta (già alla riga %2).")
-                                   .arg(kind)
-                                   .arg((*slot)->number));
+                                   .arg(kind, QString::number((*slot)->number)));
     *slot = line;
     return {};
 }

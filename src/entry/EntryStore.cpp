@@ -19,9 +19,8 @@ QString tooLarge(const QString &text)
 template <typename T> QString outOfRange(const QString &text)
 {
     return QStringLiteral("«%1» non è un numero intero tra %2 e %3")
-        .arg(text.trimmed())
-        .arg(std::numeric_limits<T>::min())
-        .arg(std::numeric_limits<T>::max());
+        .arg(text.trimmed(), QString::number(std::numeric_limits<T>::min()),
+             QString::number(std::numeric_limits<T>::max()));
 }
 
 // Tolerant reading, then the whole-number conversion into a 16-bit integer.

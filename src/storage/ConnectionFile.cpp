@@ -98,15 +98,13 @@ bool looksLikeConnection(const QString &path, const QByteArray &start)
 
 QString ServerAddress::key() const
 {
-    return QStringLiteral("%1\n%2\n%3\n%4").arg(host).arg(port).arg(database, user);
+    return QStringLiteral("%1\n%2\n%3\n%4").arg(host, QString::number(port), database, user);
 }
 
 QString ServerAddress::description() const
 {
     return QStringLiteral("database \"%1\" del server \"%2\" (porta %3), utente \"%4\"")
-        .arg(database, host)
-        .arg(port)
-        .arg(user);
+        .arg(database, host, QString::number(port), user);
 }
 
 bool ConnectionFile::isConnectionFile(const QString &path)
@@ -169,8 +167,7 @@ Esito ConnectionFile::parse(const QByteArray &content, ServerAddress &address)
             return atLine(number, QStringLiteral("manca la chiave prima di ="));
         if (const auto before = seen.constFind(key); before != seen.cend())
             return atLine(number, QStringLiteral("la chiave %1 compare già alla riga %2")
-                                      .arg(key)
-                                      .arg(before.value()));
+                                      .arg(key, QString::number(before.value())));
         if (value.isEmpty() && key != QLatin1String("password") && key != QLatin1String("passwd"))
             return atLine(number, QStringLiteral("manca il valore di %1").arg(key));
         if (hasControlCharacters(value))
@@ -195,8 +192,6 @@ Esito ConnectionFile::parse(const QByteArray &content, ServerAddress &address)
 QByteArray ConnectionFile::text(const ServerAddress &address)
 {
     return QStringLiteral("[archivio]\ntipo=%1\nhost=%2\nporta=%3\ndatabase=%4\nutente=%5\n")
-        .arg(kKind, address.host)
-        .arg(address.port)
-        .arg(address.database, address.user)
+        .arg(kKind, address.host, QString::number(address.port), address.database, address.user)
         .toUtf8();
 }

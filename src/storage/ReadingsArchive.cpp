@@ -23,8 +23,7 @@ QString fileName(const QString &path)
 QString noRecord(const QString &archive, qint64 counter)
 {
     return QStringLiteral("Nell'archivio \"%1\" non c'è il lavoro numero %2.")
-        .arg(fileName(archive))
-        .arg(counter);
+        .arg(fileName(archive), QString::number(counter));
 }
 
 const ArchiveColumn &theoreticalDeflection()
@@ -148,8 +147,7 @@ QString noReadingsMessage(const QString &archive, qint64 counter)
 {
     return QStringLiteral("Il lavoro numero %2 dell'archivio \"%1\" non ha letture della prova "
                           "di carico.")
-        .arg(fileName(archive))
-        .arg(counter);
+        .arg(fileName(archive), QString::number(counter));
 }
 
 Esito create(const QString &path)

@@ -17,8 +17,8 @@ QString knownCause(const ServerAddress &address, const QString &words)
         return words.contains(QRegularExpression(QString::fromUtf8(pattern),
                                                  QRegularExpression::CaseInsensitiveOption));
     };
-    const QString server =
-        QStringLiteral("il server \"%1\" (porta %2)").arg(address.host).arg(address.port);
+    const QString server = QStringLiteral("il server \"%1\" (porta %2)")
+                               .arg(address.host, QString::number(address.port));
     if (says(R"(database "[^"]*" does not exist|database "[^"]*" non esiste)"))
         return QStringLiteral("%1 non ha il database \"%2\"").arg(server, address.database);
     if (says(R"(role "[^"]*" does not exist|ruolo "[^"]*" non esiste)"))

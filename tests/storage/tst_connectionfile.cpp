@@ -216,6 +216,17 @@ void TestConnectionFile::writtenAsRead()
     ServerAddress read;
     QVERIFY(ConnectionFile::parse(ConnectionFile::text(address), read).ok());
     QCOMPARE(read.key(), address.key());
+    // Values that hold what reads like a placeholder are written as they are.
+    address.host = QStringLiteral("/tmp/prova%3");
+    address.database = QStringLiteral("studio%2");
+    QVERIFY(ConnectionFile::parse(ConnectionFile::text(address), read).ok());
+    QCOMPARE(read.host, address.host);
+    QCOMPARE(read.database, address.database);
+    QCOMPARE(read.port, 55432);
+    QCOMPARE(read.user, address.user);
+    QCOMPARE(read.description(),
+             QStringLiteral("database \"studio%2\" del server "
+                            "\"/tmp/prova%3\" (porta 55432), utente \"rossi\""));
 }
 
 QTEST_MAIN(TestConnectionFile)
