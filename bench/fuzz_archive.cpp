@@ -8,6 +8,7 @@
 // reader's answers and the values of the records it finds.
 #include "FuzzCheck.h"
 #include "print/ArchiveReader.h"
+#include "print/ReadingsOutcome.h"
 #include "print/TemplateRenderer.h"
 
 #include <QDir>
@@ -59,7 +60,13 @@ void readsFor(const QString &path, const QString &formulaText)
         if (formula.column() == QLatin1String("contatore"))
             check(record.value(QStringLiteral("contatore")).toDouble() == formula.number());
         QString html;
-        check(renderer().render(record, html).ok());
+        // A record whose readings cannot be read is refused by a template that shows their
+        // outcome, with the reason; any other renders.
+        const Esito rendered = renderer().render(record, html);
+        check(rendered.ok() || (!ReadingsOutcome::readable(record).ok() &&
+                                rendered.errore == ReadingsOutcome::readable(record).errore));
+        if (!rendered.ok())
+            continue;
         check(!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('>')));
     }
 }

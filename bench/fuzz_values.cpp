@@ -12,6 +12,7 @@
 #include "core/Blanks.h"
 #include "core/numeri.h"
 #include "print/DocumentValues.h"
+#include "print/ReadingsOutcome.h"
 #include "print/TemplateRenderer.h"
 #include "storage/ArchiveColumns.h"
 
@@ -118,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QStringList computed{QStringLiteral("Giorno"), QStringLiteral("Mese"),
                                       QStringLiteral("Anno")};
     for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
-        check(!it.value().isEmpty());
+        // The outcome of the readings is empty for a job without them, as printed nowhere.
+        check(!it.value().isEmpty() || it.key() == ReadingsOutcome::outcomeName());
         const int decimals = DocumentValues::decimalsOf(it.key());
         if (decimals >= 0 && record.contains(it.key()))
             printsNumber(record.value(it.key()), it.value(), decimals);
