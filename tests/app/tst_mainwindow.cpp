@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "OtherScreen.h"
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
 #include "core/StatoLavoro.h"
@@ -7,10 +8,8 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -346,29 +345,8 @@ void TestMainWindow::readingsCommandCoversNothing()
     QFETCH(QSize, screen);
     if (QGuiApplication::primaryScreen()->size() != screen) {
         // Another screen: the same check in a program of its own started on it.
-        QTemporaryDir dir;
-        const QString config = dir.filePath(QStringLiteral("screen.json"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("{\"screens\":[{\"name\":\"prova\",\"x\":0,\"y\":0,"
-                                  "\"width\":%1,\"height\":%2,\"logicalDpi\":96,"
-                                  "\"logicalBaseDpi\":96,\"dpr\":1}]}")
-                       .arg(screen.width())
-                       .arg(screen.height())
-                       .toUtf8());
-        file.close();
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   QStringLiteral("offscreen:configfile=") + config);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("readingsCommandCoversNothing:") +
-                     QString::fromUtf8(QTest::currentDataTag())});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitCode() == 0 && output.contains("Totals: 3 passed, 0 failed"),
-                 output.constData());
+        const QString failed = otherscreen::run(screen, "readingsCommandCoversNothing");
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         return;
     }
     QWidget *button = control(QStringLiteral("CmdLetture"));

@@ -202,19 +202,8 @@ void TestReadingsArchive::tablesRoundTrip_data()
         qFatal("odd row");
     tests.append({"fine resolutions, a third, negative values", odd});
 
-    LoadTest overnight = loadtest::make(QStringLiteral("F1:mezzeria T1:testimone:0,005"),
-                                        {QStringLiteral("0;carico;0;0,00;0,000"),
-                                         QStringLiteral("1;carico;200;1,10;0,015"),
-                                         QStringLiteral("2;scarico;0;0,20;0,010")});
-    const QStringList times = {QStringLiteral("12/03/2003 23:50"), QStringLiteral("23:59:30"),
-                               QStringLiteral("13/03/2003 00:10")};
-    for (qsizetype r = 0; r < times.size(); ++r) {
-        ReadingRow timed = overnight.rows()[r];
-        timed.time = times[r];
-        if (!overnight.setRow(r, timed).ok())
-            qFatal("overnight row");
-    }
-    tests.append({"a witness gauge, over midnight with dates and seconds", overnight});
+    tests.append({"a witness gauge, over midnight with dates and seconds",
+                  loadtest::overnightWithWitness()});
 
     LoadTest planned = loadtest::workedExample();
     if (!planned.planSteps(438, 4).ok())

@@ -74,6 +74,24 @@ inline LoadTest makeTimed(const QString &gauges, const QStringList &rows)
     return test;
 }
 
+// A witness gauge of a finer resolution, read over midnight with dates and seconds.
+inline LoadTest overnightWithWitness()
+{
+    LoadTest overnight =
+        make(QStringLiteral("F1:mezzeria T1:testimone:0,005"),
+             {QStringLiteral("0;carico;0;0,00;0,000"), QStringLiteral("1;carico;200;1,10;0,015"),
+              QStringLiteral("2;scarico;0;0,20;0,010")});
+    const QStringList times = {QStringLiteral("12/03/2003 23:50"), QStringLiteral("23:59:30"),
+                               QStringLiteral("13/03/2003 00:10")};
+    for (qsizetype r = 0; r < times.size(); ++r) {
+        ReadingRow row = overnight.rows()[r];
+        row.time = times[r];
+        if (!overnight.setRow(r, row).ok())
+            qFatal("overnight row");
+    }
+    return overnight;
+}
+
 // The example of a sound test, as a readings file: two gauges at midspan, two at the supports
 // and a witness, two loading steps up to the job's 438 kg/m², each held until it settles, the
 // residual held too. On job 1 of the example archive (n 3, L 500, E 200000, J 36800): zero at

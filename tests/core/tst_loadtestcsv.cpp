@@ -129,19 +129,8 @@ void TestLoadTestCsv::roundTrip_data()
     if (!fine.setRow(1, odd).ok())
         qFatal("odd row");
     QTest::newRow("fine resolutions, odd values") << fine;
-    LoadTest overnight = loadtest::make(QStringLiteral("F1:mezzeria T1:testimone:0,005"),
-                                        {QStringLiteral("0;carico;0;0,00;0,000"),
-                                         QStringLiteral("1;carico;200;1,10;0,015"),
-                                         QStringLiteral("2;scarico;0;0,20;0,010")});
-    const QStringList times = {QStringLiteral("12/03/2003 23:50"), QStringLiteral("23:59:30"),
-                               QStringLiteral("13/03/2003 00:10")};
-    for (qsizetype r = 0; r < times.size(); ++r) {
-        ReadingRow row = overnight.rows()[r];
-        row.time = times[r];
-        if (!overnight.setRow(r, row).ok())
-            qFatal("overnight row");
-    }
-    QTest::newRow("a witness gauge, over midnight with dates and seconds") << overnight;
+    QTest::newRow("a witness gauge, over midnight with dates and seconds")
+        << loadtest::overnightWithWitness();
     QTest::newRow("gauges, no rows") << loadtest::make(QStringLiteral("F1:mezzeria"), {});
     // Names a spreadsheet would run as formulas, and names that begin with an apostrophe.
     QTest::newRow("names that read as formulas")

@@ -3,56 +3,23 @@
 // scrolling sideways. A screen other than the test's own is checked in a run of this program
 // started on a screen of that size.
 #include "../core/LoadTestFixture.h"
+#include "OtherScreen.h"
 #include "ReadingsDriver.h"
 #include "ReadingsExamples.h"
 #include "chart/LoadDeflectionView.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 using readingstest::Program;
 
 namespace {
-
-// Runs one row of a test in a program of its own on a screen of the given size; empty when it
-// passed, otherwise what it printed.
-QString runOnScreen(const QSize &screen, const char *function)
-{
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("no screen file");
-    file.write(QStringLiteral("{\"screens\":[{\"name\":\"prova\",\"x\":0,\"y\":0,"
-                              "\"width\":%1,\"height\":%2,\"logicalDpi\":96,"
-                              "\"logicalBaseDpi\":96,\"dpr\":1}]}")
-                   .arg(screen.width())
-                   .arg(screen.height())
-                   .toUtf8());
-    file.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(function) + QLatin1Char(':') +
-                 QString::fromUtf8(QTest::currentDataTag())});
-    if (!child.waitForFinished(60000))
-        return QStringLiteral("the run on the other screen did not end");
-    const QByteArray output = child.readAll();
-    const bool passed = child.exitCode() == 0 && output.contains("Totals: 3 passed, 0 failed");
-    return passed ? QString() : QString::fromUtf8(output);
-}
 
 // The widget's rectangle in the window's coordinates.
 QRect inWindow(const QWidget *widget, const QWidget *window)
@@ -104,7 +71,7 @@ bool TestReadingsFit::onOtherScreen(const QSize &screen, const char *function)
 {
     if (QGuiApplication::primaryScreen()->size() == screen)
         return false;
-    const QString failed = runOnScreen(screen, function);
+    const QString failed = otherscreen::run(screen, function);
     if (!failed.isEmpty())
         QTest::qFail(qPrintable(failed), __FILE__, __LINE__);
     return true;
