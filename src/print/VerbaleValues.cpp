@@ -1,5 +1,7 @@
 #include "VerbaleValues.h"
 
+#include "storage/RecordJob.h"
+
 #include "core/Blanks.h"
 #include "core/LoadTest.h"
 #include "core/LoadTestAnalysis.h"
@@ -751,34 +753,9 @@ QString VerbaleValues::readingText(double millimetres, int decimals)
     return shortestDecimalComma(millimetres, decimals);
 }
 
-double VerbaleValues::numberOf(const ArchiveRecord &record, const QString &name)
-{
-    const QString stored = record.value(name);
-    const ArchiveColumn *column = ArchiveColumns::byName(name);
-    const bool comma = column && column->form == ArchiveColumn::Form::SignColumnComma;
-    return readNumber(comma ? VirgolaInPunto(stored) : stored).value_or(0);
-}
-
 LoadTestJob VerbaleValues::jobOf(const ArchiveRecord &record)
 {
-    Lavoro lavoro;
-    const auto number = [&record](const char *name) {
-        return numberOf(record, QString::fromLatin1(name));
-    };
-    lavoro.vinc = record.value(QStringLiteral("vinc"));
-    lavoro.luce = qint16(number("luce"));
-    lavoro.modelas = qint32(number("modelas"));
-    lavoro.ij = qint32(number("ij"));
-    lavoro.carprovamq = qint16(number("carprovamq"));
-    lavoro.carut = qint16(number("carut"));
-    lavoro.carmagg = qint16(number("carmagg"));
-    lavoro.ppc = qint16(number("ppc"));
-    lavoro.ppn = qint16(number("ppn"));
-    lavoro.ppm = qint16(number("ppm"));
-    lavoro.pperm1 = qint16(number("pperm1"));
-    lavoro.frecciateor = number("frecciateor");
-    lavoro.datainizio = record.value(QStringLiteral("datainizio"));
-    return LoadTestJob::of(lavoro);
+    return RecordJob::of(record);
 }
 
 TemplateData VerbaleValues::of(const ArchiveRecord &record, const LoadTest &test,

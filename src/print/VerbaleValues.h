@@ -30,8 +30,6 @@ public:
     static TemplateData of(const ArchiveRecord &record, const LoadTest &test,
                            const LoadTestAnalysis &analysis);
 
-    // A number column of the record as the archive stores it; 0 when it reads as none.
-    static double numberOf(const ArchiveRecord &record, const QString &name);
     // What the checks take from the job of the record.
     static LoadTestJob jobOf(const ArchiveRecord &record);
 

@@ -3,6 +3,7 @@
 #include "ArchiveColumns.h"
 #include "ArchiveFile.h"
 #include "ReadingsTables.h"
+#include "RecordJob.h"
 #include "core/LoadTestCsv.h"
 #include "core/numeri.h"
 
@@ -49,61 +50,29 @@ QSqlError recordText(QSqlDatabase &db, qint64 counter, const ArchiveColumn &colu
     return QSqlError();
 }
 
-// Reads a number as reading the record into the job does.
-double columnNumber(const ArchiveColumn &column, const QString &text)
+// The texts of the columns the checks of the readings take from the record's job, in one
+// statement; found is false when there is no such record.
+QSqlError jobTexts(QSqlDatabase &db, qint64 counter, QHash<QString, QString> &texts, bool &found)
 {
-    const QString form =
-        column.form == ArchiveColumn::Form::SignColumnComma ? VirgolaInPunto(text) : text;
-    return readNumber(form).value_or(0);
-}
-
-// What the checks of the readings take from the record's job, read as reading the record
-// into the job does.
-Esito readJob(QSqlDatabase &db, qint64 counter, LoadTestJob &job)
-{
-    Lavoro lavoro;
-    const auto text = [&](const char *name, QString &out) {
-        bool found = false;
-        const ArchiveColumn *column = ArchiveColumns::byName(QString::fromLatin1(name));
-        if (!column)
-            return false;
-        const QSqlError error = recordText(db, counter, *column, out, found);
-        return error.type() == QSqlError::NoError;
-    };
-    const auto number = [&](const char *name, double &out) {
-        QString value;
-        const bool read = text(name, value);
-        out = columnNumber(*ArchiveColumns::byName(QString::fromLatin1(name)), value);
-        return read;
-    };
-    QString vinc, start;
-    double luce = 0, modelas = 0, ij = 0, carprovamq = 0, carut = 0, carmagg = 0, ppc = 0, ppn = 0,
-           ppm = 0, pperm1 = 0, frecciateor = 0;
-    const bool read = text("vinc", vinc) && text("datainizio", start) && number("luce", luce) &&
-                      number("modelas", modelas) && number("ij", ij) &&
-                      number("carprovamq", carprovamq) && number("carut", carut) &&
-                      number("carmagg", carmagg) && number("ppc", ppc) && number("ppn", ppn) &&
-                      number("ppm", ppm) && number("pperm1", pperm1) &&
-                      number("frecciateor", frecciateor);
-    if (!read)
-        return Esito::rifiuto(QStringLiteral("I dati del lavoro numero %1 non si possono leggere "
-                                             "dall'archivio.")
-                                  .arg(counter));
-    lavoro.vinc = vinc;
-    lavoro.datainizio = start;
-    lavoro.luce = qint16(luce);
-    lavoro.modelas = qint32(modelas);
-    lavoro.ij = qint32(ij);
-    lavoro.carprovamq = qint16(carprovamq);
-    lavoro.carut = qint16(carut);
-    lavoro.carmagg = qint16(carmagg);
-    lavoro.ppc = qint16(ppc);
-    lavoro.ppn = qint16(ppn);
-    lavoro.ppm = qint16(ppm);
-    lavoro.pperm1 = qint16(pperm1);
-    lavoro.frecciateor = frecciateor;
-    job = LoadTestJob::of(lavoro);
-    return Esito::fatto();
+    const ArchiveDialect dialect = ArchiveDialect::of(db);
+    QStringList names;
+    for (const QString &column : RecordJob::columns())
+        names << dialect.name(column);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(names.join(QStringLiteral(", ")), dialect.table(), dialect.counter())))
+        return query.lastError();
+    query.bindValue(0, counter);
+    if (!query.exec())
+        return query.lastError();
+    found = query.next();
+    for (qsizetype c = 0; found && c < RecordJob::columns().size(); ++c) {
+        if (!query.value(int(c)).isNull())
+            texts.insert(RecordJob::columns()[c], query.value(int(c)).toString());
+    }
+    return QSqlError();
 }
 
 Esito opened(ArchiveFile &file)
@@ -185,17 +154,15 @@ Esito read(const QString &archive, qint64 counter, RecordReadings &record)
     if (!esito.ok())
         return esito;
     QSqlDatabase db = file.database();
-    QString text;
+    QHash<QString, QString> texts;
     bool found = false;
-    const QSqlError error = recordText(db, counter, theoreticalDeflection(), text, found);
+    const QSqlError error = jobTexts(db, counter, texts, found);
     if (error.type() != QSqlError::NoError)
         return Esito::rifiuto(file.problemFrom(error).text);
     if (!found)
         return Esito::rifiuto(noRecord(archive, counter));
-    record.frecciateor = columnNumber(theoreticalDeflection(), text);
-    const Esito job = readJob(db, counter, record.job);
-    if (!job.ok())
-        return job;
+    record.job = RecordJob::of(texts);
+    record.frecciateor = record.job.theoreticalDeflection;
     bool hasAny = false;
     const Esito readings = ReadingsTables(db, archive).read(counter, record.readings, hasAny);
     if (!readings.ok()) {
